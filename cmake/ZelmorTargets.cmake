@@ -1,0 +1,51 @@
+# One place for warnings, include rules and test registration.
+include(GoogleTest)
+
+function(zelmor_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${target} PRIVATE
+    QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_BYTEARRAY)
+endfunction()
+
+# zelmor_library(<name> [DEPS <targets...>])
+# Sources: every .h/.cpp/.ui of the calling folder (not its subfolders).
+function(zelmor_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  add_library(${name} STATIC ${sources})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  zelmor_warnings(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  # Headers are included by folder: #include "platform/rpc/wirevalue.h".
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+endfunction()
+
+# zelmor_test(<name> SOURCES <files...> DEPS <targets...> [QT])
+# GoogleTest by default; QT for a Qt Test executable (one CTest entry).
+function(zelmor_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON)
+  zelmor_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zn_testsupport)
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE Qt6::Test)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()
+
+# zelmor_bench(<name> SOURCES <files...> DEPS <targets...>)
+function(zelmor_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  zelmor_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
