@@ -36,7 +36,7 @@ function(zelmor_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE zn_gtest_main GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
