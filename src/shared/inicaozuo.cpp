@@ -36,8 +36,14 @@ bool ReadIniBool(const QString& key, const QString& section, const QString& file
 TStrArr_vk ReadIniStrArr(const QString& key, const QString& section, const QString& file,
                          const TStrArr_vk& def)
 {
+    return ReadIniStrArr(key, section, IniFile(file), def);
+}
+
+TStrArr_vk ReadIniStrArr(const QString& key, const QString& section, const IniFile& ini,
+                         const TStrArr_vk& def)
+{
     const QString joined = def.join(u',');
-    const QString read = ReadIniString(key, section, file, joined).trimmed();
+    const QString read = ini.readString(section, key, joined).trimmed();
     return read == joined ? def : SplitStr(read, QStringLiteral(","));
 }
 

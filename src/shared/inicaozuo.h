@@ -4,6 +4,10 @@
 
 #include "shared/my_wenbenculi.h"
 
+namespace zn::settings {
+class IniFile;
+}
+
 // Each call opens the file, does one read or write and closes it. A missing file, section or
 // key reads as the default. The writes return false when the file cannot be saved.
 QString ReadIniString(const QString& key, const QString& section, const QString& file,
@@ -13,6 +17,9 @@ bool ReadIniBool(const QString& key, const QString& section, const QString& file
 // The default joined with "," is the default text; only a different (trimmed) text is split.
 TStrArr_vk ReadIniStrArr(const QString& key, const QString& section, const QString& file,
                          const TStrArr_vk& def);
+// The same rule on a file already open, for readers of many keys (layout files).
+TStrArr_vk ReadIniStrArr(const QString& key, const QString& section,
+                         const zn::settings::IniFile& ini, const TStrArr_vk& def);
 
 bool WriteIniString(const QString& key, const QString& section, const QString& value,
                     const QString& file);

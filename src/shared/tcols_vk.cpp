@@ -6,7 +6,7 @@
 
 #include "platform/dataset/memdataset.h"
 #include "platform/settings/inifile.h"
-#include "shared/my_wenbenculi.h"
+#include "shared/inicaozuo.h"
 #include "shared/vkerror.h"
 
 namespace {
@@ -17,14 +17,6 @@ bool isDirection(const QString& v)
 {
     return v.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0 ||
            v.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
-}
-
-// A list key whose value replaces the list only when it differs from the list as it stands.
-QStringList readList(const zn::settings::IniFile& ini, const QString& key, const QStringList& cur)
-{
-    const QString def = cur.join(QLatin1Char(','));
-    const QString read = ini.readString(kSortSection, key, def).trimmed();
-    return read == def ? cur : SplitStr(read, QStringLiteral(","));
 }
 
 }  // namespace
@@ -117,8 +109,8 @@ void TCols_vk::SetFromFile(const QString& fileName)
     if (FSuoDinLieSu > ColCount() || FSuoDinLieSu < 0)
         FSuoDinLieSu = 0;
 
-    SortFields = readList(ini, QStringLiteral("SortFields"), SortFields);
-    SortValues = readList(ini, QStringLiteral("SortValues"), SortValues);
+    SortFields = ReadIniStrArr(QStringLiteral("SortFields"), kSortSection, ini, SortFields);
+    SortValues = ReadIniStrArr(QStringLiteral("SortValues"), kSortSection, ini, SortValues);
     SortField =
         ini.readString(kSortSection, QStringLiteral("LastSortField"), FirstFieldName()).trimmed();
     SortValue =
