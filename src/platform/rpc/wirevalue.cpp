@@ -1,9 +1,10 @@
 #include "platform/rpc/wirevalue.h"
 
-#include <QStringList>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <QLocale>
+#include <QStringList>
 
 namespace zn::rpc {
 
@@ -33,19 +34,37 @@ T narrow(std::int64_t v, const char* to)
 
 }  // namespace
 
+bool arrayBoundsFit(std::int32_t low, std::int64_t count)
+{
+    // The high bound (low + count - 1) must itself be an int32, also for an empty array.
+    const std::int64_t high = static_cast<std::int64_t>(low) + count - 1;
+    return count >= 0 && high <= std::numeric_limits<std::int32_t>::max() &&
+           high >= std::numeric_limits<std::int32_t>::min();
+}
+
 const char* wireKindName(WireKind kind)
 {
     switch (kind) {
-        case WireKind::Empty: return "empty";
-        case WireKind::String: return "string";
-        case WireKind::Int32: return "int32";
-        case WireKind::UInt8: return "uint8";
-        case WireKind::UInt32: return "uint32";
-        case WireKind::Bool: return "boolean";
-        case WireKind::Array: return "array";
-        case WireKind::Packet: return "packet";
-        case WireKind::Int64: return "int64";
-        case WireKind::Double: return "double";
+        case WireKind::Empty:
+            return "empty";
+        case WireKind::String:
+            return "string";
+        case WireKind::Int32:
+            return "int32";
+        case WireKind::UInt8:
+            return "uint8";
+        case WireKind::UInt32:
+            return "uint32";
+        case WireKind::Bool:
+            return "boolean";
+        case WireKind::Array:
+            return "array";
+        case WireKind::Packet:
+            return "packet";
+        case WireKind::Int64:
+            return "int64";
+        case WireKind::Double:
+            return "double";
     }
     return "unknown";
 }
@@ -99,7 +118,7 @@ WireValue WireValue::fromPacket(const QByteArray& bytes)
 }
 WireValue WireValue::array(std::int32_t low, QList<WireValue> items)
 {
-    if (static_cast<std::int64_t>(low) + items.size() - 1 > std::numeric_limits<std::int32_t>::max())
+    if (!arrayBoundsFit(low, items.size()))
         throw WireError(QStringLiteral("数组上界超出范围"));
     WireValue w;
     w.m_data = std::make_shared<const WireArray>(WireArray{low, std::move(items)});
@@ -146,7 +165,7 @@ QString WireValue::toString() const
             },
             [](const Packet&) -> QString { failConversion(WireKind::Packet, "string"); },
             [](std::int64_t v) { return QString::number(v); },
-            [](double v) { return QString::number(v, 'g', 17); },
+            [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); },
         },
         m_data);
 }

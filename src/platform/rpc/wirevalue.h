@@ -1,10 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <variant>
 
@@ -26,6 +26,10 @@ enum class WireKind : std::uint8_t {
 
 const char* wireKindName(WireKind kind);
 
+// True when an array of count items with this low bound has a high bound (low + count - 1)
+// that is an int32; an empty array at the lowest int32 has none.
+bool arrayBoundsFit(std::int32_t low, std::int64_t count);
+
 // A conversion that the value's kind does not allow, or an array index out of its bounds.
 // Server methods let it escape so that the caller gets a failed call.
 class WireError : public std::runtime_error {
@@ -46,7 +50,7 @@ struct WireArray {
 // their data until written).
 class WireValue {
 public:
-    WireValue() = default;  // empty
+    WireValue() = default;           // empty
     WireValue(const QString& text);  // NOLINT(google-explicit-constructor): strings are the norm
     WireValue(const char* utf8);     // NOLINT(google-explicit-constructor)
 
@@ -57,6 +61,7 @@ public:
     static WireValue fromInt64(std::int64_t v);
     static WireValue fromDouble(double v);
     static WireValue fromPacket(const QByteArray& bytes);
+    // Throws WireError when the high bound would not be an int32 (see arrayBoundsFit).
     static WireValue array(std::int32_t low, QList<WireValue> items);
     // Array 0..n-1 of strings, as statement lists are built.
     static WireValue stringArray(const QStringList& texts);
@@ -67,10 +72,12 @@ public:
 
     // Conversions allowed on unpacking. Each throws WireError when the kind cannot convert:
     // toString: every scalar kind (empty gives ""); integers in decimal; Boolean "True"/"False";
+    //   a double in its shortest exact form (0.1 gives "0.1");
     //   packet bytes are not text and arrays are not scalars.
     // toInt64/toInt32/toUInt8/toUInt32: integer kinds, Boolean (1/0), empty (0), double rounded,
     //   a string holding a decimal integer; values out of the target range throw.
     // toBool: integer kinds non-zero, Boolean, empty (false), "True"/"False"/integer strings.
+    // toDouble: a double, a string holding a number, and whatever toInt64 accepts.
     // toPacket: a packet (an empty value gives empty bytes).
     QString toString() const;
     std::int64_t toInt64() const;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include "platform/rpc/wirevalue.h"
+
+namespace zn::rpc {
+
+// What a receiver accepts from a peer. Depth counts arrays: a bare scalar has depth 0, an array
+// of scalars depth 1.
+struct WireLimits {
+    qsizetype maxFrameLength = qsizetype(64) * 1024 * 1024;
+    qsizetype maxPayload = qsizetype(512) * 1024 * 1024;
+    int maxDepth = 32;
+};
+
+// Appends the encoding of value to out. Strings go as UTF-8; an unpaired UTF-16 surrogate is
+// sent as U+FFFD. Throws WireError (leaving out as it was) when a string, packet or array is too
+// long for its u32 count.
+void appendValue(QByteArray& out, const WireValue& value);
+QByteArray encodeValue(const WireValue& value);
+
+// Decodes exactly one value that fills the whole input. On failure returns false, leaves out
+// untouched and puts a Chinese explanation into *error (when given). Invalid UTF-8 in a string
+// is accepted, each bad sequence read as U+FFFD.
+bool decodeValue(QByteArrayView bytes, WireValue& out, QString* error,
+                 const WireLimits& limits = {});
+
+}  // namespace zn::rpc
