@@ -24,8 +24,9 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
-    // DisplayRole: displayText; EditRole: the raw value; TextAlignmentRole: numbers right;
-    // CheckStateRole for Bool fields.
+    // DisplayRole: displayText (none for Bool fields, which show a check box); EditRole: the raw
+    // value; TextAlignmentRole: numbers right; CheckStateRole for Bool fields. Editable Bool
+    // cells are user-checkable rather than editable.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -35,6 +36,8 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
 private:
+    bool isCell(const QModelIndex& index) const;
+
     MemDataSet* m_ds = nullptr;
     QStringList m_captions;
     bool m_editable = false;

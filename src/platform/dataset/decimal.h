@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QMetaType>
-#include <QString>
 #include <cstdint>
 #include <optional>
+#include <QMetaType>
+#include <QString>
 
 namespace zn::data {
 
@@ -14,14 +14,22 @@ public:
     static constexpr int kMaxScale = 18;
 
     constexpr Decimal() = default;
-    constexpr Decimal(std::int64_t units, int scale) : m_units(units), m_scale(scale) {}
+    // A scale outside 0..kMaxScale is clamped.
+    constexpr Decimal(std::int64_t units, int scale)
+        : m_units(units), m_scale(scale < 0 ? 0 : (scale > kMaxScale ? kMaxScale : scale))
+    {
+    }
     static Decimal fromInt(std::int64_t v) { return Decimal(v, 0); }
 
     // Parses "-123.4500", "12", ".5", "1e3" is refused. Empty optional when the text is no
     // decimal or does not fit in 64 bits at its scale.
     static std::optional<Decimal> fromString(QStringView text);
     // Nearest decimal of the given scale, halves away from zero.
+    // The double is taken as its shortest round-trip text, so 2.345 rounds to 2.35 at scale 2.
+    // NaN gives 0; out of range saturates.
     static Decimal fromDouble(double v, int scale);
+    // As fromDouble, but empty for NaN, infinities and values that do not fit.
+    static std::optional<Decimal> tryFromDouble(double v, int scale);
 
     std::int64_t units() const { return m_units; }
     int scale() const { return m_scale; }
@@ -31,10 +39,13 @@ public:
     double toDouble() const;
     // Rounds (halves away from zero) or extends to another scale. Saturates on overflow.
     Decimal rescaled(int scale) const;
+    // As rescaled, but empty instead of saturating.
+    std::optional<Decimal> tryRescaled(int scale) const;
 
     Decimal operator+(const Decimal& o) const;
     Decimal operator-(const Decimal& o) const;
-    Decimal operator-() const { return Decimal(-m_units, m_scale); }
+    // Sums, differences and products saturate on overflow.
+    Decimal operator-() const;
     // Product at scale max(scale(), o.scale()), rounded.
     Decimal operator*(const Decimal& o) const;
 
@@ -47,6 +58,10 @@ private:
     std::int64_t m_units = 0;
     int m_scale = 0;
 };
+
+// Registers Decimal with Qt's meta-type system, with conversions to QString and double so that
+// QVariant::toString() and item-view editors work. Idempotent; also run at program start.
+void registerDecimalMetaType();
 
 }  // namespace zn::data
 
