@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace zn::db {
+
+struct ConnectionSettings {
+    // A plain path (embedded engine) or host[/port]:path (a Firebird server).
+    QString database;
+    QString user = QStringLiteral("SYSDBA");
+    QString password;  // the embedded engine ignores it
+    QString charset = QStringLiteral("UTF8");
+};
+
+// One attachment to a database. Used by one thread at a time; the caller sees to that.
+// Transactions must end before their connection does.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Both throw DbError on failure.
+    static Connection attach(const ConnectionSettings& settings);
+    // A new database file: dialect 3, default character set UTF8.
+    static Connection create(const ConnectionSettings& settings, int pageSize = 8192);
+
+    void detach();  // throws DbError when Firebird refuses; the connection is closed anyway
+    bool isAttached() const { return m_att != nullptr; }
+    Firebird::IAttachment* handle() const { return m_att; }
+
+private:
+    explicit Connection(Firebird::IAttachment* att) : m_att(att) {}
+    void close() noexcept;
+
+    Firebird::IAttachment* m_att = nullptr;
+};
+
+}  // namespace zn::db

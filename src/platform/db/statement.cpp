@@ -1,0 +1,111 @@
+#include "platform/db/statement.h"
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "platform/db/fbapi_p.h"
+#include "platform/db/inputmessage_p.h"
+#include "platform/db/rowreader_p.h"
+#include "platform/db/transaction.h"
+
+namespace zn::db {
+
+using namespace Firebird;
+
+namespace {
+
+constexpr unsigned kDialect = 3;
+
+// One prepared statement with its bound parameters and a buffer for one output row.
+class Execution {
+public:
+    Execution(Transaction& tra, const QString& sql, const QVariantList& params)
+        : m_att(tra.attachment()), m_tra(tra.handle())
+    {
+        if (!m_tra)
+            throw DbError(QStringLiteral("the transaction is no longer active"));
+        const QByteArray text = sql.toUtf8();
+        m_stmt = fb::Handle<IStatement>(m_att->prepare(m_st.get(), m_tra, unsigned(text.size()),
+                                                       text.constData(), kDialect,
+                                                       IStatement::PREPARE_PREFETCH_METADATA));
+        fb::Handle<IMessageMetadata> in(m_stmt->getInputMetadata(m_st.get()));
+        m_input.emplace(m_att, m_tra, in.get(), params);
+        m_output = fb::Handle<IMessageMetadata>(m_stmt->getOutputMetadata(m_st.get()));
+        m_row.assign(m_output->getMessageLength(m_st.get()), 0);
+    }
+
+    bool isSelect()
+    {
+        const unsigned type = m_stmt->getType(m_st.get());
+        return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+    }
+    bool hasOutput() { return m_output->getCount(m_st.get()) > 0; }
+    fb::RowReader reader() const { return fb::RowReader(m_att, m_tra, m_output.get()); }
+
+    // Calls onRow for each row of the cursor.
+    template <class F>
+    void fetchAll(F&& onRow)
+    {
+        fb::Handle<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_tra, m_input->metadata(),
+                                                     m_input->buffer(), m_output.get(), 0));
+        while (rs->fetchNext(m_st.get(), m_row.data()) == IStatus::RESULT_OK)
+            onRow(m_row.data());
+        rs->close(m_st.get());
+        rs.forget();
+    }
+
+    // Runs a statement without cursor; returns the rows it affected.
+    int run()
+    {
+        const bool out = hasOutput();
+        m_stmt->execute(m_st.get(), m_tra, m_input->metadata(), m_input->buffer(),
+                        out ? m_output.get() : nullptr, out ? m_row.data() : nullptr);
+        const ISC_UINT64 n = m_stmt->getAffectedRecords(m_st.get());
+        return int(qMin<ISC_UINT64>(n, std::numeric_limits<int>::max()));
+    }
+    const unsigned char* row() const { return m_row.data(); }
+
+private:
+    IAttachment* m_att;
+    ITransaction* m_tra;
+    fb::Status m_st;
+    fb::Handle<IStatement> m_stmt;
+    std::optional<fb::InputMessage> m_input;
+    fb::Handle<IMessageMetadata> m_output;
+    std::vector<unsigned char> m_row;
+};
+
+}  // namespace
+
+int execute(Transaction& tra, const QString& sql, const QVariantList& params)
+{
+    return fb::guarded([&] {
+        Execution ex(tra, sql, params);
+        if (!ex.isSelect())
+            return ex.run();
+        int rows = 0;
+        ex.fetchAll([&](const unsigned char*) { ++rows; });
+        return rows;
+    });
+}
+
+data::MemDataSet query(Transaction& tra, const QString& sql, const QVariantList& params)
+{
+    return fb::guarded([&] {
+        Execution ex(tra, sql, params);
+        const fb::RowReader reader = ex.reader();
+        data::MemDataSet ds;
+        reader.addFields(ds);
+        if (ex.isSelect()) {
+            ex.fetchAll([&](const unsigned char* row) { reader.appendRow(ds, row); });
+        } else {
+            ex.run();
+            if (ex.hasOutput())
+                reader.appendRow(ds, ex.row());
+        }
+        return ds;
+    });
+}
+
+}  // namespace zn::db

@@ -1,0 +1,83 @@
+#include "platform/db/transaction.h"
+
+#include <utility>
+
+#include "platform/db/connection.h"
+#include "platform/db/fbapi_p.h"
+
+namespace zn::db {
+
+using namespace Firebird;
+
+namespace {
+
+ITransaction* start(IAttachment* att, TxMode mode)
+{
+    if (!att)
+        throw DbError(QStringLiteral("the connection is not attached"));
+    return fb::guarded([&] {
+        fb::ParamBlock tpb(IXpbBuilder::TPB);
+        tpb.tag(mode == TxMode::ReadOnly ? isc_tpb_read : isc_tpb_write)
+            .tag(isc_tpb_read_committed)
+            .tag(isc_tpb_rec_version)
+            .tag(isc_tpb_wait);
+        fb::Status st;
+        return att->startTransaction(st.get(), tpb.length(), tpb.data());
+    });
+}
+
+}  // namespace
+
+Transaction::Transaction(Connection& connection, TxMode mode)
+    : m_att(connection.handle()), m_tra(start(m_att, mode))
+{
+}
+
+Transaction::~Transaction()
+{
+    if (m_tra)
+        fb::close(std::exchange(m_tra, nullptr));
+}
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : m_att(std::exchange(other.m_att, nullptr)), m_tra(std::exchange(other.m_tra, nullptr))
+{
+}
+
+Transaction& Transaction::operator=(Transaction&& other) noexcept
+{
+    if (this != &other) {
+        if (m_tra)
+            fb::close(m_tra);
+        m_att = std::exchange(other.m_att, nullptr);
+        m_tra = std::exchange(other.m_tra, nullptr);
+    }
+    return *this;
+}
+
+void Transaction::commit()
+{
+    end(true);
+}
+
+void Transaction::rollback()
+{
+    if (m_tra)
+        end(false);
+}
+
+void Transaction::end(bool commit)
+{
+    if (!m_tra)
+        throw DbError(QStringLiteral("the transaction is no longer active"));
+    fb::guarded([&] {
+        fb::Status st;
+        if (commit)
+            m_tra->commit(st.get());
+        else
+            m_tra->rollback(st.get());
+        m_tra = nullptr;  // ended and released by Firebird
+    });
+}
+
+}  // namespace zn::db

@@ -1,0 +1,43 @@
+#pragma once
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}  // namespace Firebird
+
+namespace zn::db {
+
+class Connection;
+
+enum class TxMode {
+    ReadWrite,  // read committed, waits for concurrent writers
+    ReadOnly,   // read committed, read only: for queries
+};
+
+// A transaction on one connection; rolled back on destruction when still active.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection, TxMode mode = TxMode::ReadWrite);
+    ~Transaction();
+    Transaction(Transaction&& other) noexcept;
+    Transaction& operator=(Transaction&& other) noexcept;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Both throw DbError; a transaction whose commit failed is still active (roll it back).
+    // Rolling back an ended transaction does nothing.
+    void commit();
+    void rollback();
+    bool isActive() const { return m_tra != nullptr; }
+
+    Firebird::IAttachment* attachment() const { return m_att; }
+    Firebird::ITransaction* handle() const { return m_tra; }
+
+private:
+    void end(bool commit);
+
+    Firebird::IAttachment* m_att = nullptr;
+    Firebird::ITransaction* m_tra = nullptr;
+};
+
+}  // namespace zn::db

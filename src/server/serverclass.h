@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <QString>
+#include <vector>
+
+#include "shared/tcommandlist.h"
+
+// Minutes since the epoch; sessions age in whole minutes.
+using MinuteClock = std::function<std::int64_t()>;
+std::int64_t CurrentMinute();
+
+// One logged-in client: its id, its account set and its queue of sync commands.
+class TServerClass {
+public:
+    TServerClass(const QString& id, const QString& logFile, const QString& dbDir,
+                 std::int64_t minute);
+
+    const QString ID;
+    const QString LogFile;
+    const QString DbDir;  // folder of the account set the session logged into
+    TCommandList CmdList;
+
+    void scAddCmd(const TCommandInfo& cmd) { CmdList.AddCommand(cmd); }
+    // The oldest queued command, or MessageID -1 when none; refreshes the session either way.
+    TCommandInfo scGetCmd(std::int64_t minute);
+
+    std::int64_t LastUseTime() const;
+    void Touch(std::int64_t minute);
+
+private:
+    std::atomic<std::int64_t> fLastUseTime;
+};
+
+using TServerClassPtr = std::shared_ptr<TServerClass>;
+
+// The registry of live sessions. A session not used for more than two whole minutes is dropped
+// by the next lookup of any client.
+class TServerClassGroup {
+public:
+    static constexpr std::int64_t kIdleMinutes = 2;
+
+    explicit TServerClassGroup(const QString& logFile, MinuteClock clock = CurrentMinute);
+
+    const QString LogFile;
+
+    // Makes a session. An empty id gets a fresh one; an id that is still alive is replaced, so
+    // that a client logging in again works on its latest account set and no old queue lingers.
+    TServerClassPtr AddASc(QString& id, const QString& dbDir);
+    // Finds a session by id ignoring case and refreshes it; sweeps idle sessions on the way.
+    TServerClassPtr ScById(const QString& id);
+    // Queues a copy of cmd for every other session of the same account set.
+    void AddCmdToSc(const QString& notId, const QString& dbDir, const TCommandInfo& cmd);
+
+    int SessionCount() const;
+    std::int64_t Now() const { return fClock(); }
+
+    // 16 characters of a-z and 0-9 from the system's secure generator.
+    static QString NewSessionId();
+
+private:
+    mutable std::mutex fScLock;
+    std::vector<TServerClassPtr> fSces;  // null slots are reused before the array grows
+    MinuteClock fClock;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/dataset/memdataset.h"
+
+namespace zn::db {
+class Connection;
+}
+
+// Runs one SELECT at a time on an open connection and keeps its rows, in the forms the remote
+// methods hand out.
+class TMyDataSet {
+public:
+    explicit TMyDataSet(zn::db::Connection& con) : fCon(con) {}
+
+    void SetCommandText(const QString& sql) { fSql = sql; }
+    const QString& GetCommandText() const { return fSql; }
+    // Runs the SQL in a read-only transaction of its own; throws zn::db::DbError.
+    void Open();
+    void Close() { fCds.clearFields(); }
+
+    int GetRecordCount() const { return fCds.rowCount(); }
+    zn::data::MemDataSet& Cds() { return fCds; }
+    QString GetXmlData() const;
+    QByteArray GetBinaryData() const;
+
+private:
+    zn::db::Connection& fCon;
+    QString fSql;
+    zn::data::MemDataSet fCds;
+};
