@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "platform/dataset/datapacket.h"
+#include "platform/dataset/localtimezone.h"
 
 using namespace zn::data;
 
@@ -153,4 +154,14 @@ BENCHMARK(BM_BinaryEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryRoundTrip)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The programs cache the local time zone before using date-times; measure what they run.
+int main(int argc, char** argv)
+{
+    useCachedLocalTimeZone();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,10 +1,12 @@
 // The binary data packet: see docs/datapackets.md for the layout.
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <QDateTime>
-#include <QStringEncoder>
 #include <QtEndian>
+#include <QTimeZone>
 
 #include "platform/dataset/datapacket.h"
 #include "platform/dataset/packettypes_p.h"
@@ -18,6 +20,16 @@ using namespace packet;
 
 constexpr char kMagic[4] = {'Z', 'B', 'P', '1'};
 constexpr qsizetype kMinFieldBytes = 1 + 4 + 1 + 4;  // type, width, scale, empty name
+// Set in a text's length: the characters follow as UTF-16 code units, not Latin-1 bytes.
+constexpr quint32 kUtf16Flag = 0x80000000u;
+
+bool fitsLatin1(QStringView s)
+{
+    char16_t all = 0;  // or-ing every unit vectorises, unlike a loop that stops early
+    for (QChar c : s)
+        all |= c.unicode();
+    return all < 0x100;
+}
 
 // Appends into a buffer it grows itself: QByteArray::append per value was a tenth of the cost.
 class Writer {
@@ -35,15 +47,31 @@ public:
         std::memcpy(room(n), data, size_t(n));
         m_used += n;
     }
+    // Latin-1 when every character allows it, else UTF-16: either reads back with one copy.
+    // Texts are copied by element loops: a memcpy call per text measured twice as slow here.
     void putText(QStringView s)
     {
-        const qsizetype lenAt = m_used;
-        m_used += 4;
-        char* start = room(m_utf8.requiredSpace(s.size()));
-        const char* end = m_utf8.appendToBuffer(start, s);
-        qToLittleEndian(quint32(end - start), m_bytes.data() + lenAt);
-        m_used += end - start;
+        const qsizetype n = s.size();
+        if (fitsLatin1(s)) {
+            put<quint32>(quint32(n));
+            std::transform(s.begin(), s.end(), room(n), [](QChar c) { return char(c.unicode()); });
+            m_used += n;
+        } else {
+            put<quint32>(quint32(n) | kUtf16Flag);
+            char* out = room(2 * n);
+            for (qsizetype i = 0; i < n; ++i)
+                qToLittleEndian<quint16>(s[i].unicode(), out + 2 * i);
+            m_used += 2 * n;
+        }
     }
+    // Zeroed room for n bytes, whose offset the caller keeps.
+    qsizetype skip(qsizetype n)
+    {
+        std::fill_n(room(n), n, '\0');
+        m_used += n;
+        return m_used - n;
+    }
+    void setBit(qsizetype at, int i) { m_bytes.data()[at + i / 8] |= char(1 << (i % 8)); }
     QByteArray take()
     {
         m_bytes.truncate(m_used);
@@ -60,7 +88,6 @@ private:
 
     QByteArray m_bytes;
     qsizetype m_used = 0;
-    QStringEncoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
 // Date-time as wall-clock milliseconds from 1970-01-01; empty beyond +-292 million years.
@@ -73,40 +100,79 @@ std::optional<qint64> wallClockMs(const QDateTime& dt)
     return ms;
 }
 
-bool isWritable(const FieldDef& f, const QVariant& v)
+// Text cells hold a QString, read in place: value<QString>() would copy it, costing two atomic
+// reference count changes per cell.
+void putText(Writer& w, const QVariant& v)
 {
-    return v.isValid() && (f.type != FieldType::DateTime || wallClockMs(v.value<QDateTime>()));
+    if (v.metaType() == QMetaType::fromType<QString>())
+        w.putText(*static_cast<const QString*>(v.constData()));
+    else
+        w.putText(v.toString());
 }
 
-void putValue(Writer& w, const FieldDef& f, const QVariant& v)
+qint64 unitsAt(const Decimal& d, int scale)
 {
+    return d.scale() == scale ? d.units() : d.rescaled(scale).units();
+}
+
+bool putTemporal(Writer& w, FieldType type, const QVariant& v)
+{
+    switch (type) {
+        case FieldType::Date:
+            w.put<qint64>(v.value<QDate>().toJulianDay());
+            return true;
+        case FieldType::DateTime: {
+            const std::optional<qint64> ms = wallClockMs(v.value<QDateTime>());
+            if (ms)
+                w.put<qint64>(*ms);
+            return ms.has_value();
+        }
+        case FieldType::Time:
+            w.put<quint32>(quint32(v.value<QTime>().msecsSinceStartOfDay()));
+            return true;
+        default:  // Bool
+            w.put<quint8>(v.value<bool>() ? 1 : 0);
+            return true;
+    }
+}
+
+// Writes v unless it is NULL or cannot be sent, which the caller flags as NULL.
+bool putValue(Writer& w, const FieldDef& f, const QVariant& v)
+{
+    if (!v.isValid())
+        return false;
     switch (f.type) {
         case FieldType::String:
         case FieldType::Memo:
-            return w.putText(v.value<QString>());
+            putText(w, v);
+            break;
         case FieldType::Int16:
-            return w.put<qint16>(qint16(v.value<int>()));
+            w.put<qint16>(qint16(v.value<int>()));
+            break;
         case FieldType::Int32:
-            return w.put<qint32>(v.value<int>());
+            w.put<qint32>(v.value<int>());
+            break;
         case FieldType::Int64:
-            return w.put<qint64>(v.value<qlonglong>());
-        case FieldType::Double: {
-            const double x = v.value<double>();
-            quint64 bits = 0;
-            std::memcpy(&bits, &x, sizeof bits);
-            return w.put<quint64>(bits);
-        }
+            w.put<qint64>(v.value<qlonglong>());
+            break;
+        case FieldType::Double:
+            w.put<quint64>(std::bit_cast<quint64>(v.value<double>()));
+            break;
         case FieldType::Decimal:
-            return w.put<qint64>(v.value<Decimal>().rescaled(f.scale).units());
-        case FieldType::Date:
-            return w.put<qint64>(v.value<QDate>().toJulianDay());
-        case FieldType::DateTime:
-            return w.put<qint64>(*wallClockMs(v.value<QDateTime>()));
-        case FieldType::Time:
-            return w.put<quint32>(quint32(v.value<QTime>().msecsSinceStartOfDay()));
-        case FieldType::Bool:
-            return w.put<quint8>(v.value<bool>() ? 1 : 0);
+            w.put<qint64>(unitsAt(v.value<Decimal>(), f.scale));
+            break;
+        default:
+            return putTemporal(w, f.type, v);
     }
+    return true;
+}
+
+void putRow(Writer& w, const MemDataSet& ds, const std::vector<QVariant>& row)
+{
+    const qsizetype flagsAt = w.skip((ds.fieldCount() + 7) / 8);
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        if (!putValue(w, ds.field(i), row[i]))
+            w.setBit(flagsAt, i);
 }
 
 void putFields(Writer& w, const MemDataSet& ds)
@@ -121,16 +187,14 @@ void putFields(Writer& w, const MemDataSet& ds)
     }
 }
 
-void putRow(Writer& w, const MemDataSet& ds, const std::vector<QVariant>& row, QByteArray& bitmap)
+// A loop, not qFromLittleEndian's memcpy: see Writer::putText.
+QString fromUtf16(const char* littleEndian, qsizetype n)
 {
-    bitmap.fill('\0');
-    for (int i = 0; i < ds.fieldCount(); ++i)
-        if (!isWritable(ds.field(i), row[i]))
-            bitmap[i / 8] = char(bitmap[i / 8] | (1 << (i % 8)));
-    w.putRaw(bitmap.constData(), bitmap.size());
-    for (int i = 0; i < ds.fieldCount(); ++i)
-        if (!(bitmap[i / 8] & (1 << (i % 8))))
-            putValue(w, ds.field(i), row[i]);
+    QString s(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = qFromLittleEndian<quint16>(littleEndian + 2 * i);
+    return s;
 }
 
 // Reads little-endian values, refusing every read past the end.
@@ -158,10 +222,15 @@ public:
     }
     bool getText(QString& s)
     {
-        quint32 len = 0;
-        if (!get(len) || len > quint64(remaining()))
+        quint32 head = 0;
+        if (!get(head))
             return false;
-        s = QString::fromUtf8(take(qsizetype(len)), qsizetype(len));
+        const qsizetype n = head & ~kUtf16Flag;
+        const bool wide = head & kUtf16Flag;
+        const char* at = take(wide ? 2 * n : n);
+        if (!at)
+            return false;
+        s = wide ? fromUtf16(at, n) : QString::fromLatin1(at, n);
         return true;
     }
 
@@ -169,6 +238,92 @@ private:
     const char* m_p;
     const char* m_end;
 };
+
+// Cells are appended to a reserved row: no NULL to build first and assign over.
+using Row = std::vector<QVariant>;
+
+template <class T>
+bool isValid(const T&)
+{
+    return true;
+}
+bool isValid(const QDate& d)
+{
+    return d.isValid();
+}
+bool isValid(const QTime& t)
+{
+    return t.isValid();
+}
+bool isValid(const QDateTime& dt)
+{
+    return dt.isValid();
+}
+bool isValid(std::optional<bool> b)
+{
+    return b.has_value();
+}
+
+template <class T>
+void emplace(Row& row, const T& v)
+{
+    row.emplace_back(v);
+}
+// Copying a variant that already holds a Decimal and overwriting it is cheaper than building one.
+void emplace(Row& row, const Decimal& d)
+{
+    static const QVariant kPrototype = QVariant::fromValue(Decimal());
+    *static_cast<Decimal*>(row.emplace_back(kPrototype).data()) = d;
+}
+void emplace(Row& row, std::optional<bool> b)
+{
+    row.emplace_back(*b);
+}
+
+QDateTime fromWallClockMs(qint64 ms)
+{
+    const qint64 day = ms / kMsPerDay - (ms % kMsPerDay < 0 ? 1 : 0);
+    return localDateTime(QDate::fromJulianDay(day + kUnixEpochJulianDay),
+                         QTime::fromMSecsSinceStartOfDay(int(ms - day * kMsPerDay)));
+}
+
+// Local date-times from wall clocks. Where the system zone keeps one offset from its last
+// transition on (UTC, or China since 1991), no wall clock is skipped or repeated, and building
+// the date-time from its instant costs a third less than from the wall clock.
+class LocalClock {
+public:
+    LocalClock();
+    QDateTime at(qint64 wallMs) const;
+
+private:
+    static constexpr qint64 kYear9999Ms = 253402300800000;
+    qint64 m_fixedFromMs = kYear9999Ms;  // none: every wall clock takes the general way
+    qint64 m_offsetMs = 0;
+};
+
+LocalClock::LocalClock()
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!zone.isValid() || zone.nextTransition(now).atUtc.isValid())
+        return;
+    const QDateTime last = zone.previousTransition(now).atUtc;
+    m_offsetMs = qint64(zone.offsetFromUtc(now)) * 1000;
+    // A day of margin on the wall clock side of the last transition.
+    m_fixedFromMs = last.isValid() ? last.toMSecsSinceEpoch() + m_offsetMs + kMsPerDay : 0;
+}
+
+QDateTime LocalClock::at(qint64 wallMs) const
+{
+    if (wallMs >= m_fixedFromMs && wallMs < kYear9999Ms) {
+        QDateTime dt = QDateTime::fromMSecsSinceEpoch(wallMs - m_offsetMs, Qt::LocalTime);
+        if (wallClockMs(dt) == wallMs)  // the C library agrees with Qt's zone data
+            return dt;
+    }
+    return fromWallClockMs(wallMs);
+}
+
+constexpr char kTruncated[] = "二进制数据包在行数据中途结束。";
 
 class Decoder {
 public:
@@ -186,12 +341,15 @@ private:
     bool readFields();
     bool readField();
     bool readRows();
-    bool readRow(const QByteArray& bitmapTemplate);
-    bool readValue(const FieldDef& f, QVariant& v);
-    bool readTemporal(const FieldDef& f, QVariant& v);
+    bool readRow(qsizetype bitmapBytes);
+    bool readValue(const FieldDef& f, Row& row);
+    bool readText(Row& row);
+    template <class Raw, class Make>
+    bool push(Row& row, Make make);
 
     Reader m_in;
     MemDataSet& m_ds;
+    std::optional<LocalClock> m_clock;  // made on the first date-time: most packets have none
 };
 
 bool Decoder::run()
@@ -249,118 +407,84 @@ bool Decoder::readRows()
     if (bitmapBytes == 0 ? count != 0 : count > quint64(m_in.remaining() / bitmapBytes))
         return fail("二进制数据包的行数与数据长度不符。");
     m_ds.reserveRows(int(count));
-    const QByteArray bitmap(bitmapBytes, '\0');
     for (quint32 r = 0; r < count; ++r)
-        if (!readRow(bitmap))
+        if (!readRow(bitmapBytes))
             return false;
     return true;
 }
 
-bool Decoder::readRow(const QByteArray& bitmapTemplate)
+bool Decoder::readRow(qsizetype bitmapBytes)
 {
-    const auto* bits = reinterpret_cast<const quint8*>(m_in.take(bitmapTemplate.size()));
+    const auto* bits = reinterpret_cast<const quint8*>(m_in.take(bitmapBytes));
     if (!bits)
-        return fail("二进制数据包在行数据中途结束。");
+        return fail(kTruncated);
     const int n = m_ds.fieldCount();
     if (n % 8 != 0 && (bits[n / 8] >> (n % 8)) != 0)
         return fail("二进制数据包的空值位图无效。");
-    std::vector<QVariant>& row = RowAccess::appendRow(m_ds);
-    for (int i = 0; i < n; ++i)
-        if (!(bits[i / 8] & (1 << (i % 8))) && !readValue(m_ds.field(i), row[i]))
+    Row& row = RowAccess::appendEmptyRow(m_ds);
+    for (int i = 0; i < n; ++i) {
+        if (bits[i / 8] & (1 << (i % 8)))
+            row.emplace_back();
+        else if (!readValue(m_ds.field(i), row))
             return false;
+    }
     return true;
 }
 
-template <class T>
-bool getAs(Reader& in, QVariant& v)
+// Reads a Raw and appends make(raw), refusing a value out of its type's range.
+template <class Raw, class Make>
+bool Decoder::push(Row& row, Make make)
 {
-    T x{};
-    if (!in.get(x))
-        return false;
-    v = QVariant::fromValue(x);
+    Raw raw{};
+    if (!m_in.get(raw))
+        return fail(kTruncated);
+    const auto value = make(raw);
+    if (!isValid(value))
+        return fail("二进制数据包含有无效的日期、时间或逻辑值。");
+    emplace(row, value);
     return true;
 }
 
-bool Decoder::readValue(const FieldDef& f, QVariant& v)
+bool Decoder::readText(Row& row)
 {
-    bool ok = false;
+    QString s;
+    if (!m_in.getText(s))
+        return fail(kTruncated);
+    row.emplace_back(std::move(s));
+    return true;
+}
+
+bool Decoder::readValue(const FieldDef& f, Row& row)
+{
     switch (f.type) {
         case FieldType::String:
-        case FieldType::Memo: {
-            QString s;
-            ok = m_in.getText(s);
-            v = s;
-            break;
-        }
-        case FieldType::Int16: {
-            qint16 x = 0;
-            ok = m_in.get(x);
-            v = int(x);
-            break;
-        }
+        case FieldType::Memo:
+            return readText(row);
+        case FieldType::Int16:
+            return push<qint16>(row, [](qint16 x) { return int(x); });
         case FieldType::Int32:
-            ok = getAs<qint32>(m_in, v);
-            break;
+            return push<qint32>(row, [](qint32 x) { return int(x); });
         case FieldType::Int64:
-            ok = getAs<qlonglong>(m_in, v);
-            break;
-        case FieldType::Double: {
-            quint64 bits = 0;
-            double x = 0;
-            ok = m_in.get(bits);
-            std::memcpy(&x, &bits, sizeof x);
-            v = x;
-            break;
-        }
-        case FieldType::Decimal: {
-            qint64 units = 0;
-            ok = m_in.get(units);
-            v = QVariant::fromValue(Decimal(units, f.scale));
-            break;
-        }
-        default:
-            return readTemporal(f, v);
-    }
-    return ok || fail("二进制数据包在行数据中途结束。");
-}
-
-QDateTime fromWallClockMs(qint64 ms)
-{
-    const qint64 day = ms / kMsPerDay - (ms % kMsPerDay < 0 ? 1 : 0);
-    return localDateTime(QDate::fromJulianDay(day + kUnixEpochJulianDay),
-                         QTime::fromMSecsSinceStartOfDay(int(ms - day * kMsPerDay)));
-}
-
-bool Decoder::readTemporal(const FieldDef& f, QVariant& v)
-{
-    qint64 n = 0;
-    quint32 ms = 0;
-    quint8 b = 0;
-    bool ok = false;
-    switch (f.type) {
+            return push<qint64>(row, [](qint64 x) { return qlonglong(x); });
+        case FieldType::Double:
+            return push<quint64>(row, [](quint64 x) { return std::bit_cast<double>(x); });
+        case FieldType::Decimal:
+            return push<qint64>(row, [&f](qint64 x) { return Decimal(x, f.scale); });
         case FieldType::Date:
-            ok = m_in.get(n);
-            if (const QDate d = QDate::fromJulianDay(n); d.isValid())
-                v = d;
-            break;
+            return push<qint64>(row, [](qint64 x) { return QDate::fromJulianDay(x); });
         case FieldType::DateTime:
-            ok = m_in.get(n);
-            if (const QDateTime dt = fromWallClockMs(n); dt.isValid())
-                v = dt;
-            break;
+            if (!m_clock)
+                m_clock.emplace();
+            return push<qint64>(row, [this](qint64 ms) { return m_clock->at(ms); });
         case FieldType::Time:
-            ok = m_in.get(ms);
-            if (ms < kMsPerDay)
-                v = QTime::fromMSecsSinceStartOfDay(int(ms));
-            break;
-        default:  // Bool
-            ok = m_in.get(b);
-            if (b <= 1)
-                v = b == 1;
+            return push<quint32>(row, [](quint32 x) {
+                return x < kMsPerDay ? QTime::fromMSecsSinceStartOfDay(int(x)) : QTime();
+            });
+        case FieldType::Bool:
+            return push<quint8>(
+                row, [](quint8 x) { return x <= 1 ? std::optional<bool>(x == 1) : std::nullopt; });
     }
-    if (!ok)
-        return fail("二进制数据包在行数据中途结束。");
-    return v.isValid() || fail("二进制数据包含有无效的日期、时间或逻辑值。");
+    return false;
 }
 
 }  // namespace
@@ -373,9 +497,8 @@ QByteArray toBinaryPacket(const MemDataSet& ds)
     // Rows without fields would cost no bytes, so a reader could not bound their count.
     const int rows = ds.fieldCount() == 0 ? 0 : ds.rowCount();
     w.put<quint32>(quint32(rows));
-    QByteArray bitmap((ds.fieldCount() + 7) / 8, '\0');
     for (int r = 0; r < rows; ++r)
-        putRow(w, ds, RowAccess::row(ds, r), bitmap);
+        putRow(w, ds, RowAccess::row(ds, r));
     return w.take();
 }
 

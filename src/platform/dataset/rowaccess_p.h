@@ -13,6 +13,13 @@ struct RowAccess {
     {
         return ds.m_rows.emplace_back(ds.m_fields.size());
     }
+    // An empty row with room for every field: the binary reader appends the cells in order.
+    static std::vector<QVariant>& appendEmptyRow(MemDataSet& ds)
+    {
+        std::vector<QVariant>& row = ds.m_rows.emplace_back();
+        row.reserve(ds.m_fields.size());
+        return row;
+    }
     static const std::vector<QVariant>& row(const MemDataSet& ds, int r) { return ds.m_rows[r]; }
 };
 

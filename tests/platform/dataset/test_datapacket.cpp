@@ -166,6 +166,32 @@ TEST(Golden, BinaryPacket)
     expectGolden("sample.zbp.hex", hex + '\n');
 }
 
+// Texts below U+0100 travel one byte a character, others as UTF-16 units, flagged in the length.
+TEST(BinaryPacket, TextTravelsAsLatin1OrUtf16)
+{
+    const QString wide = str("送货单") + QChar(0xD800);  // an unpaired surrogate survives too
+    const QString texts[] = {str("caf\xC3\xA9 \xC3\xBF"), wide, QString()};
+    MemDataSet ds;
+    ds.addField(field("S", FieldType::String, 10));
+    for (const QString& t : texts)
+        ds.appendRow({t});
+    QByteArray bytes = toBinaryPacket(ds);
+    // Rows start at 23: NULL flags, then the text's length word and characters.
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 24), 6u);
+    EXPECT_EQ(bytes.mid(28, 6), QByteArray("caf\xE9 \xFF"));
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 35), 0x80000004u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 39), 0x9001u);  // 送
+    MemDataSet back;
+    QString error;
+    ASSERT_TRUE(fromBinaryPacket(bytes, back, &error)) << error.toStdString();
+    EXPECT_TRUE(ds.sameData(back));
+    EXPECT_EQ(back.value(1, 0).toString(), wide);
+    for (quint32 lie : {0x80000000u | 100, 0xFFFFFFFFu}) {  // units past the end
+        qToLittleEndian(lie, bytes.data() + 35);
+        EXPECT_FALSE(fromBinaryPacket(bytes, back));
+    }
+}
+
 // ---- XML reading: accepted variants
 
 const char* kFieldsXml =
@@ -243,6 +269,40 @@ TEST(XmlPacketReading, WallClockInADaylightSavingGapStillLoads)
     EXPECT_TRUE(ds.value(0, 0).toDateTime().isValid());
     MemDataSet back;
     ASSERT_TRUE(fromBinaryPacket(toBinaryPacket(ds), back, &error)) << error.toStdString();
+}
+
+// Both readers build the same instants, also around daylight-saving changes and in zones that
+// kept one offset for decades (Shanghai since 1991).
+TEST(BinaryPacketReading, DateTimesMatchTheXmlReaderInEveryZone)
+{
+    const QDateTime walls[] = {
+        QDateTime(QDate(1988, 4, 10), QTime(2, 30)),
+        QDateTime(QDate(1988, 9, 11), QTime(1, 30)),
+        QDateTime(QDate(1991, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2011, 2, 27), QTime(12, 0)),
+        QDateTime(QDate(2024, 3, 10), QTime(2, 30)),
+        QDateTime(QDate(2024, 11, 3), QTime(1, 30)),
+        QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(2100, 6, 1), QTime(8, 0, 0, 1)),
+        QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999)),
+    };
+    for (const char* zone : {"Asia/Shanghai", "America/New_York", "UTC"}) {
+        SCOPED_TRACE(zone);
+        const TimeZoneScope scope(zone);
+        MemDataSet ds;
+        ds.addField(field("DT", FieldType::DateTime));
+        for (const QDateTime& wall : walls)
+            ds.appendRow({QDateTime(wall.date(), wall.time())});
+        MemDataSet fromXml, fromBinary;
+        ASSERT_TRUE(fromXmlPacket(toXmlPacket(ds), fromXml));
+        ASSERT_TRUE(fromBinaryPacket(toBinaryPacket(ds), fromBinary));
+        QString difference;
+        EXPECT_TRUE(fromXml.sameData(fromBinary, &difference)) << difference.toStdString();
+        for (int r = 0; r < fromBinary.rowCount(); ++r)
+            EXPECT_EQ(fromBinary.value(r, 0).toDateTime().toMSecsSinceEpoch(),
+                      fromXml.value(r, 0).toDateTime().toMSecsSinceEpoch())
+                << r;
+    }
 }
 
 // ---- XML reading: refused packets
