@@ -1,4 +1,4 @@
-// The binary data packet: see docs/datapackets.md for the layout.
+// The binary data packet: see the "Binary data packet" section of docs/protocol.md for the layout.
 
 #include <algorithm>
 #include <bit>
