@@ -124,7 +124,9 @@ public:
         : m_begin(reinterpret_cast<const uchar*>(in.data())),
           m_p(m_begin),
           m_end(m_begin + in.size()),
-          m_maxDepth(limits.maxDepth)
+          m_maxDepth(limits.maxDepth),
+          m_maxValues(limits.maxValues),
+          m_valuesLeft(limits.maxValues)
     {
     }
 
@@ -229,6 +231,8 @@ private:
             return false;
         if (!arrayBoundsFit(low, n))
             return fail(QStringLiteral("第%1字节处的数组上界超出范围").arg(at));
+        if (n > m_valuesLeft)
+            return tooManyValues(at);
         QList<WireValue> items(n);
         for (WireValue& item : items) {
             if (!value(item, depth))
@@ -238,8 +242,16 @@ private:
         return true;
     }
 
+    bool tooManyValues(qsizetype at)
+    {
+        return fail(QStringLiteral("第%1字节处的值个数超过上限%2").arg(at).arg(m_maxValues));
+    }
+
     bool value(WireValue& out, int depth)
     {
+        if (m_valuesLeft <= 0)
+            return tooManyValues(offset());
+        --m_valuesLeft;
         std::uint8_t tag = 0;
         if (!get(tag))
             return false;
@@ -289,6 +301,8 @@ private:
     const uchar* m_p;
     const uchar* const m_end;
     const int m_maxDepth;
+    const qsizetype m_maxValues;
+    qsizetype m_valuesLeft;
     QString m_error;
     QStringDecoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                       QStringConverter::Flag::ConvertInitialBom};

@@ -14,6 +14,9 @@ struct WireLimits {
     qsizetype maxFrameLength = qsizetype(64) * 1024 * 1024;
     qsizetype maxPayload = qsizetype(512) * 1024 * 1024;
     int maxDepth = 32;
+    // Values in one payload, arrays and their elements included: a payload of empty values
+    // would otherwise cost some 40 bytes of memory for each byte received.
+    qsizetype maxValues = qsizetype(4) * 1024 * 1024;
 };
 
 // Appends the encoding of value to out. Strings go as UTF-8; an unpaired UTF-16 surrogate is

@@ -131,6 +131,22 @@ TEST(WireCodecRefuse, NestingDeeperThanTheLimit)
     refusal(encodeValue(nested(3, leaf)), two);
 }
 
+// An array is refused before its elements are allocated when it alone would pass the cap, and
+// a payload of many small arrays is refused when their elements together do.
+TEST(WireCodecRefuse, MoreValuesThanTheLimit)
+{
+    WireLimits four;
+    four.maxValues = 4;
+    const WireValue three = WireValue::array(0, {{}, {}, {}});
+    EXPECT_EQ(decoded(encodeValue(three), four), three);  // the array and its three elements
+    EXPECT_TRUE(
+        refusal(hex("06 00000000 00000004 00000000"), four).contains(QStringLiteral("上限")));
+    refusal(
+        encodeValue(WireValue::array(0, {WireValue::array(0, {{}}), WireValue::array(0, {{}})})),
+        four);
+    refusal(encodeValue(WireValue::array(0, {WireValue::array(0, {{}, {}, {}})})), four);
+}
+
 // A claimed length must be checked against the input before anything is allocated for it: a
 // 4 GiB string claim in ten bytes fails at once.
 TEST(WireCodecRefuse, LengthsBeyondTheInput)
