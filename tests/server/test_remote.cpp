@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/rpc/frame.h"
 #include "platform/rpc/rpcclient.h"
 #include "platform/rpc/rpcserver.h"
+#include "remotelogin.h"
+#include "rpcpeer.h"
 #include "server/tservermethods1.h"
 #include "serverfixture.h"
 #include "shared/sccanshulei.h"
@@ -9,6 +12,10 @@
 
 using zn::rpc::RpcClient;
 using zn::rpc::RpcServer;
+using zn::test::kPatienceMs;
+using zn::test::queryParams;
+using zn::test::TestThread;
+using zn::test::waitUntil;
 
 namespace {
 
@@ -36,36 +43,41 @@ protected:
         return client.connectToServer(QStringLiteral("127.0.0.1"), server->port(), password);
     }
 
+    bool loggedIn(RpcClient& client, TsmDlYz_Out* who)
+    {
+        return connect(client) && zn::test::logInAsDefaultEmployee(client, "shop01", who);
+    }
+
     zn::test::DataFolder data;
     TServerClassGroup sessions{QStringLiteral("Log.txt")};
     std::unique_ptr<TServerMethods1> methods;
     std::unique_ptr<RpcServer> server;
 };
 
+// Keeps a pooled connection busy for a while without touching any table.
+QString busyStatement(int rounds)
+{
+    return QStringLiteral(
+               "execute block returns (n integer) as declare i integer = 0; begin "
+               "while (i < %1) do i = i + 1; n = i; suspend; end")
+        .arg(rounds);
+}
+
+// About a second on this machine: long enough for two calls to overlap.
+constexpr int kBusyRounds = 20000000;
+
 }  // namespace
 
 TEST_F(Remote, LoginAndQueryOverTheWire)
 {
     RpcClient client;
-    ASSERT_TRUE(connect(client)) << client.errorText().toStdString();
-
-    TsmDlYz_Out primed;
-    TUser u;
-    u.Name = QStringLiteral("默认员工");
-    u.Pass = Md5Hex(QString());
-    primed.YhOle = u.ToOle();
-    const auto login = client.call(QualifiedMethodName("smDlYz"),
-                                   WireValue::array(0, {"shop01", PackRecord(primed)}));
-    ASSERT_TRUE(login.ok) << login.error.toStdString();
-    ASSERT_EQ(login.result, WireValue::fromBool(true));
-    const auto who = UnpackRecord<TsmDlYz_Out>(login.params.at(1));
+    TsmDlYz_Out who;
+    ASSERT_TRUE(loggedIn(client, &who)) << client.errorText().toStdString();
     EXPECT_EQ(who.Id.size(), 16);
 
-    const TsmGetSj_in in{
-        who.Id, who.YhOle, 2,
-        WireValue::stringArray({"select ygxm from ygzl", "select 1 from rdb$database"})};
-    const auto reply = client.call(QualifiedMethodName("smGetSj2"),
-                                   WireValue::array(0, {PackRecord(in), WireValue()}));
+    const auto reply =
+        client.call(QualifiedMethodName("smGetSj2"),
+                    queryParams(who, {"select ygxm from ygzl", "select 1 from rdb$database"}));
     ASSERT_TRUE(reply.ok);
     EXPECT_EQ(reply.result, WireValue::fromBool(true));
     const auto out = UnpackRecord<TsmGetSj_Out>(reply.params.at(1));
@@ -86,4 +98,85 @@ TEST_F(Remote, AWrongConnectionPasswordNeverReachesAMethod)
     }
     EXPECT_EQ(sessions.SessionCount(), 0);
     EXPECT_EQ(server->callsServed(), 0);
+}
+
+TEST_F(Remote, TwoCallsInFlightHoldTwoPooledConnections)
+{
+    std::vector<zn::rpc::RpcResult> results(2);
+    std::atomic<int> ready{0};
+    {
+        std::vector<std::unique_ptr<TestThread>> threads;
+        for (auto& result : results) {
+            threads.push_back(std::make_unique<TestThread>([this, &result, &ready] {
+                RpcClient client;
+                TsmDlYz_Out who;
+                if (!loggedIn(client, &who))
+                    return;
+                ++ready;
+                waitUntil([&] { return ready == 2; });
+                result = client.call(QualifiedMethodName("smGetSj2"),
+                                     queryParams(who, {busyStatement(kBusyRounds)}));
+            }));
+        }
+        EXPECT_TRUE(waitUntil([&] { return methods->fDbCon().Count() == 2; }));
+    }
+    EXPECT_EQ(ready, 2);
+    for (const auto& r : results)
+        EXPECT_EQ(r.result, WireValue::fromBool(true)) << r.error.toStdString();
+    EXPECT_EQ(methods->fDbCon().Count(), 2);
+}
+
+// The call runs to its end, its reply is dropped, and its connection goes back to the pool.
+TEST_F(Remote, AClientLeavingMidQueryLeavesTheServerServing)
+{
+    RpcClient first;
+    TsmDlYz_Out who;
+    ASSERT_TRUE(loggedIn(first, &who));
+    auto socket = zn::test::rawConnect(server->port());
+    ASSERT_TRUE(socket && zn::test::rawGreet(*socket));
+    const WireValue call = zn::rpc::callMessage(1, QualifiedMethodName("smGetSj2"),
+                                                queryParams(who, {busyStatement(kBusyRounds)}));
+    ASSERT_TRUE(zn::test::rawWrite(*socket, zn::rpc::encodeFrame(call)));
+    ASSERT_TRUE(waitUntil([&] { return methods->fDbCon().Count() == 1; }));
+    socket->abort();
+
+    const auto echo = first.call(QualifiedMethodName("EchoString"), WireValue::array(0, {"a"}));
+    EXPECT_EQ(echo.result, WireValue("a"));
+    EXPECT_TRUE(waitUntil([&] { return server->openConnections() == 1; }));
+    // Once the abandoned call is over its connection is free for the next query.
+    const auto reply = first.call(QualifiedMethodName("smGetSj2"),
+                                  queryParams(who, {QStringLiteral("select 1 from rdb$database")}));
+    EXPECT_EQ(reply.result, WireValue::fromBool(true)) << reply.error.toStdString();
+    EXPECT_EQ(methods->fDbCon().Count(), 1);
+}
+
+// Parameters a method cannot read are faults; the connection serves the next call.
+TEST_F(Remote, ParametersOfTheWrongShapeAreFaults)
+{
+    RpcClient client;
+    TsmDlYz_Out who;
+    ASSERT_TRUE(loggedIn(client, &who));
+    const WireValue good = queryParams(who, {QStringLiteral("select 1 from rdb$database")});
+    const struct {
+        const char* method;
+        WireValue params;
+    } cases[] = {
+        {"smGetSj2", WireValue::array(0, {})},
+        {"smGetSj2", WireValue::array(0, {WireValue::fromInt32(1), WireValue()})},
+        {"smGetSj2", WireValue::array(0, {WireValue::array(0, {who.Id}), WireValue()})},
+        {"smGetSj2",
+         WireValue::array(0, {PackRecord(TsmGetSj_in{who.Id, who.YhOle, 2, WireValue("select 1")}),
+                              WireValue()})},
+        {"smExCmd", WireValue::array(0, {WireValue::fromBool(true), WireValue()})},
+        {"smDlYz", WireValue::array(0, {"shop01", WireValue::array(0, {"x"})})},
+        {"smGetCmd", WireValue::array(0, {WireValue::array(5, {}), WireValue()})},
+        {"smNoSuchMethod", good},
+    };
+    for (const auto& c : cases) {
+        const auto r = client.call(QualifiedMethodName(c.method), c.params);
+        EXPECT_TRUE(r.fault || r.result == WireValue::fromBool(false))
+            << c.method << " " << c.params.debugText().toStdString();
+        ASSERT_TRUE(client.isConnected()) << c.method;
+    }
+    EXPECT_EQ(client.call(QualifiedMethodName("smGetSj2"), good).result, WireValue::fromBool(true));
 }

@@ -22,38 +22,21 @@
 #include "platform/rpc/messages.h"
 #include "platform/rpc/rpcclient.h"
 #include "platform/rpc/rpcserver.h"
+#include "rpcpeer.h"
 #include "rpcsamples.h"
 
 namespace zn::rpc {
 namespace {
 
-// Only to keep a broken build from hanging; nothing here measures speed.
-constexpr int kPatienceMs = 20000;
-const QString kPassword = QStringLiteral("57396148");
-const QString kHost = QStringLiteral("127.0.0.1");
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < kPatienceMs)
-        QThread::msleep(5);
-    return condition();
-}
-
-// A thread that is waited for when it goes out of scope.
-class TestThread {
-public:
-    explicit TestThread(std::function<void()> body) : m_thread(QThread::create(std::move(body)))
-    {
-        m_thread->start();
-    }
-    ~TestThread() { m_thread->wait(); }
-    bool join() { return m_thread->wait(kPatienceMs); }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-};
+using zn::test::closedWithoutAnswer;
+using zn::test::kPatienceMs;
+using zn::test::rawConnect;
+using zn::test::rawGreet;
+using zn::test::rawWrite;
+using zn::test::TestThread;
+using zn::test::waitUntil;
+const QString kPassword = zn::test::kRpcPassword;
+const QString kHost = zn::test::kLoopback;
 
 class Gate {
 public:
@@ -169,42 +152,6 @@ QByteArray rawHeader(std::uint8_t flags, std::uint32_t length)
 QByteArray frameOf(const WireValue& value)
 {
     return encodeFrame(value);
-}
-
-std::unique_ptr<QTcpSocket> rawConnect(quint16 port)
-{
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(kHost, port);
-    return socket->waitForConnected(kPatienceMs) ? std::move(socket) : nullptr;
-}
-
-bool rawWrite(QTcpSocket& socket, const QByteArray& bytes)
-{
-    socket.write(bytes);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kPatienceMs))
-            return false;
-    }
-    return true;
-}
-
-// True when the server closed the connection without sending a single byte.
-bool closedWithoutAnswer(QTcpSocket& socket)
-{
-    QByteArray received;
-    while (socket.state() == QAbstractSocket::ConnectedState &&
-           socket.waitForReadyRead(kPatienceMs))
-        received += socket.readAll();
-    received += socket.readAll();
-    return socket.state() != QAbstractSocket::ConnectedState && received.isEmpty();
-}
-
-bool rawGreet(QTcpSocket& socket)
-{
-    FrameSocket io(socket, {});
-    WireValue answer;
-    return io.write(helloMessage(kPassword), kPatienceMs) &&
-           io.read(answer, kPatienceMs) == FrameSocket::Status::Frame && isWelcome(answer);
 }
 
 int threadCount()

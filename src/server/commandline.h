@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the server program was asked to do.
+struct ServerCommandLine {
+    bool help = false;
+    bool headless = false;
+    QString dataDir;  // the data folder itself
+    int port = -1;    // -1: the port of Set.Ini; 0: any free port
+    QString error;    // set when the arguments make no sense; nothing else is then valid
+};
+
+// args without the program name; defaultDataDir is used when --data-dir is not given.
+ServerCommandLine ParseServerCommandLine(const QStringList& args, const QString& defaultDataDir);
+
+// The usage text printed for --help and after an error.
+QString ServerUsage();

@@ -1,0 +1,120 @@
+#include "server/tservercontainer1.h"
+
+#include <QDir>
+
+#include "server/dbfiles.h"
+#include "server/serverclass.h"
+#include "server/sujukucaozuo.h"
+#include "server/tservermethods1.h"
+#include "shared/inicaozuo.h"
+
+namespace {
+
+const QString kConsoleSection = QStringLiteral("FrmZuCuangKou");
+const QString kServiceSection = QStringLiteral("Service");
+constexpr int kDefaultPort = 1687;
+// Transport events are not failures of a method and carry no error number of their own.
+constexpr qint64 kTransportEvent = 0;
+
+}  // namespace
+
+TServerPaths::TServerPaths(const QString& dataDir)
+    : DataDir(QDir::cleanPath(QDir(dataDir).absolutePath()) + QLatin1Char('/')),
+      MasterDb(DataDir + QStringLiteral("main.mdb")),
+      TemplateDb(DataDir + QStringLiteral("data.mdb")),
+      LogFile(DataDir + QStringLiteral("Log.txt")),
+      IniFile(DataDir + QStringLiteral("Set.Ini")),
+      LayoutFile(DataDir + QStringLiteral("ZtDb.db"))
+{
+}
+
+int ReadDataPort(const QString& iniFile)
+{
+    return ReadIniInteger(QStringLiteral("DataPort"), kConsoleSection, iniFile, kDefaultPort);
+}
+
+bool WriteDataPort(const QString& iniFile, int port)
+{
+    return WriteIniInteger(QStringLiteral("DataPort"), kConsoleSection, port, iniFile);
+}
+
+TServiceSecrets ReadServiceSecrets(const QString& iniFile)
+{
+    TServiceSecrets s;
+    s.ConnectionPassword = ReadIniString(QStringLiteral("ConnectionPassword"), kServiceSection,
+                                         iniFile, s.ConnectionPassword);
+    s.DbUser = ReadIniString(QStringLiteral("DbUser"), kServiceSection, iniFile, s.DbUser);
+    s.DbPassword =
+        ReadIniString(QStringLiteral("DbPassword"), kServiceSection, iniFile, s.DbPassword);
+    return s;
+}
+
+TServerContainer1::TServerContainer1(const TServerPaths& paths, TServerClassGroup& sessions)
+    : m_paths(paths), m_sessions(sessions)
+{
+}
+
+TServerContainer1::~TServerContainer1()
+{
+    Stop();
+}
+
+bool TServerContainer1::Start(quint16 port)
+{
+    Stop();
+    m_error.clear();
+    const TServiceSecrets secrets = ReadServiceSecrets(m_paths.IniFile);
+
+    ServerContext ctx;
+    ctx.dataDir = m_paths.DataDir;
+    ctx.logFile = m_paths.LogFile;
+    ctx.dbBase.user = secrets.DbUser;
+    ctx.dbBase.password = secrets.DbPassword;
+    ctx.sessions = &m_sessions;
+    ctx.poolSizeChanged = [this](int size) { m_poolSize = size; };
+    ctx.moduleCounter = &m_moduleCount;
+    if (!zn::server::ensureDatabases(m_paths.DataDir, ctx.dbBase, &m_error))
+        return false;
+
+    zn::rpc::RpcServerSettings settings;
+    settings.address = m_address;
+    settings.port = port;
+    settings.password = secrets.ConnectionPassword;
+    m_methods = std::make_unique<TServerMethods1>(ctx);
+    m_server = std::make_unique<zn::rpc::RpcServer>(
+        *m_methods, settings, [this](const QString& text) { LogTransport(text); });
+    if (m_server->start())
+        return true;
+    m_error = m_server->errorText();
+    Stop();
+    return false;
+}
+
+void TServerContainer1::Stop()
+{
+    if (m_server)
+        m_server->stop();
+    m_server.reset();
+    m_methods.reset();  // closes the pool once no call can be using it
+    m_poolSize = 0;
+}
+
+bool TServerContainer1::IsRunning() const
+{
+    return m_server && m_server->isRunning();
+}
+
+quint16 TServerContainer1::Port() const
+{
+    return IsRunning() ? m_server->port() : 0;
+}
+
+int TServerContainer1::OpenConnections() const
+{
+    return m_server ? m_server->openConnections() : 0;
+}
+
+void TServerContainer1::LogTransport(const QString& text) const
+{
+    ServerLog(text, m_paths.LogFile, kTransportEvent);
+}

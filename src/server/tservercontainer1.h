@@ -1,0 +1,76 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <QHostAddress>
+#include <QString>
+
+#include "platform/db/connection.h"
+#include "platform/rpc/rpcserver.h"
+
+class TServerClassGroup;
+class TServerMethods1;
+
+// The server's files, all in its data folder.
+struct TServerPaths {
+    explicit TServerPaths(const QString& dataDir);
+    QString DataDir;     // with a trailing separator
+    QString MasterDb;    // main.mdb
+    QString TemplateDb;  // data.mdb
+    QString LogFile;     // Log.txt
+    QString IniFile;     // Set.Ini
+    QString LayoutFile;  // ZtDb.db
+};
+
+// The port of the service in Set.Ini.
+int ReadDataPort(const QString& iniFile);
+bool WriteDataPort(const QString& iniFile, int port);
+
+// What the service needs to let clients in and to open its databases. Each is a setting of
+// Set.Ini (section "Service") so that no password lives only in the program; the defaults are
+// the values every client and every database of the system were made with.
+struct TServiceSecrets {
+    QString ConnectionPassword = QStringLiteral("57396148");
+    QString DbUser = QStringLiteral("sysdba");
+    QString DbPassword = QStringLiteral("gravelpit");
+};
+TServiceSecrets ReadServiceSecrets(const QString& iniFile);
+
+// Holds the remote-method service: the transport and the one shared TServerMethods1, which is
+// made at each start and destroyed at each stop together with its connection pool.
+class TServerContainer1 {
+public:
+    TServerContainer1(const TServerPaths& paths, TServerClassGroup& sessions);
+    ~TServerContainer1();
+    TServerContainer1(const TServerContainer1&) = delete;
+    TServerContainer1& operator=(const TServerContainer1&) = delete;
+
+    // Stops a running service, creates missing databases, then listens on port (0 picks a free
+    // one). False, with ErrorText(), when the databases cannot be made or the port is taken;
+    // the service is then stopped.
+    bool Start(quint16 port);
+    void Stop();
+    bool IsRunning() const;
+    quint16 Port() const;
+    const QString& ErrorText() const { return m_error; }
+
+    // Listening address; every interface unless set (tests use the loopback).
+    void SetAddress(const QHostAddress& address) { m_address = address; }
+
+    // Diagnostic counters, safe to read from any thread.
+    int PoolSize() const { return m_poolSize; }
+    int ModuleCount() const { return m_moduleCount; }
+    int OpenConnections() const;
+
+private:
+    void LogTransport(const QString& text) const;
+
+    const TServerPaths m_paths;
+    TServerClassGroup& m_sessions;
+    QHostAddress m_address = QHostAddress(QHostAddress::Any);
+    std::atomic<int> m_poolSize{0};
+    std::atomic<int> m_moduleCount{0};
+    QString m_error;
+    std::unique_ptr<TServerMethods1> m_methods;
+    std::unique_ptr<zn::rpc::RpcServer> m_server;
+};

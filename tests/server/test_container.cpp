@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/rpc/rpcclient.h"
+#include "rpcpeer.h"
+#include "server/serverclass.h"
+#include "server/tservercontainer1.h"
+#include "serverfixture.h"
+#include "shared/inicaozuo.h"
+
+namespace {
+
+using zn::rpc::RpcClient;
+
+class Container : public ::testing::Test {
+protected:
+    bool connects(const QString& password)
+    {
+        RpcClient client;
+        return client.connectToServer(zn::test::kLoopback, container.Port(), password);
+    }
+
+    zn::test::DataFolder data;
+    TServerPaths paths{data.path()};
+    TServerClassGroup sessions{paths.LogFile};
+    TServerContainer1 container{paths, sessions};
+};
+
+TEST_F(Container, ConnectionPasswordIsASettingAndNeverLogged)
+{
+    ASSERT_TRUE(WriteIniString(QStringLiteral("ConnectionPassword"), QStringLiteral("Service"),
+                               QStringLiteral("s3cret-pass"), paths.IniFile));
+    container.SetAddress(QHostAddress::LocalHost);
+    ASSERT_TRUE(container.Start(0)) << container.ErrorText().toStdString();
+    EXPECT_TRUE(connects(QStringLiteral("s3cret-pass")));
+    EXPECT_FALSE(connects(QStringLiteral("57396148")));
+    container.Stop();
+    EXPECT_FALSE(container.IsRunning());
+    QFile log(paths.LogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains("s3cret-pass"));
+}
+
+TEST_F(Container, StartMakesMissingDatabasesAndRestarts)
+{
+    QFile::remove(paths.TemplateDb);
+    container.SetAddress(QHostAddress::LocalHost);
+    ASSERT_TRUE(container.Start(0)) << container.ErrorText().toStdString();
+    EXPECT_TRUE(QFile::exists(paths.TemplateDb));
+    ASSERT_TRUE(container.Start(0));
+    EXPECT_EQ(container.ModuleCount(), 1);  // the old service went with its methods object
+    EXPECT_TRUE(connects(zn::test::kRpcPassword));
+}
+
+TEST(ServerSettings, PortAndSecretsDefaultWhenTheFileSaysNothing)
+{
+    const QString missing = QStringLiteral("/nonexistent/Set.Ini");
+    EXPECT_EQ(ReadDataPort(missing), 1687);
+    const TServiceSecrets s = ReadServiceSecrets(missing);
+    EXPECT_EQ(s.ConnectionPassword, QStringLiteral("57396148"));
+    EXPECT_EQ(s.DbUser, QStringLiteral("sysdba"));
+    EXPECT_EQ(s.DbPassword, QStringLiteral("gravelpit"));
+}
+
+}  // namespace
