@@ -7,9 +7,12 @@
 struct ServerCommandLine {
     bool help = false;
     bool headless = false;
-    QString dataDir;  // the data folder itself
-    int port = -1;    // -1: the port of Set.Ini; 0: any free port
-    QString error;    // set when the arguments make no sense; nothing else is then valid
+    QString dataDir;        // the data folder itself
+    int port = -1;          // -1: the port of Set.Ini; 0: any free port
+    bool admin = false;     // account-set administration instead of the service
+    QStringList adminArgs;  // the words after "admin": the action and its arguments
+    bool yes = false;       // every question of an administration action answered yes
+    QString error;          // set when the arguments make no sense; nothing else is then valid
 };
 
 // args without the program name; defaultDataDir is used when --data-dir is not given.

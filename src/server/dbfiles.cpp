@@ -6,6 +6,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/sqlscript.h"
+#include "server/adminpassword.h"
 
 static void initSchemaResource()
 {
@@ -40,6 +41,13 @@ void buildDatabase(const QString& path, const QString& script, const db::Connect
     db::Connection conn = db::Connection::create(settings);
     db::executeScript(conn, script);
     conn.detach();
+}
+
+// A new master database keeps the default administration password as a digest only.
+QString masterScriptWithPassword()
+{
+    return masterSchemaScript() + QStringLiteral("\nupdate ztglmm set mm = '%1';\n")
+                                      .arg(HashAdminPassword(QLatin1String(kDefaultAdminPassword)));
 }
 
 }  // namespace
@@ -86,7 +94,7 @@ bool ensureDatabases(const QString& dataDir, const db::ConnectionSettings& base,
     const struct {
         const char* file;
         QString script;
-    } databases[] = {{"main.mdb", masterSchemaScript()}, {"data.mdb", accountSchemaScript()}};
+    } databases[] = {{"main.mdb", masterScriptWithPassword()}, {"data.mdb", accountSchemaScript()}};
     for (const auto& db : databases) {
         const QString path = dir.absoluteFilePath(QLatin1String(db.file));
         if (!QFileInfo::exists(path) && !createDatabaseFile(path, db.script, base, error))

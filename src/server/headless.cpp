@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include "server/commandline.h"
+#include "server/datafolderlock.h"
 #include "server/serverclass.h"
 #include "server/tservercontainer1.h"
 
@@ -77,6 +78,12 @@ int RunHeadless(const ServerCommandLine& options, QTextStream& out, QTextStream&
         return 1;
     }
 
+    TDataFolderLock lock(paths.DataDir);
+    if (!lock.TryLock()) {
+        err << QStringLiteral("同一时刻只能有一个服务端程序使用一个数据文件夹：")
+            << lock.ErrorText() << Qt::endl;
+        return 1;
+    }
     TServerClassGroup sessions(paths.LogFile);
     TServerContainer1 container(paths, sessions);
     if (!container.Start(static_cast<quint16>(port))) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -48,6 +49,16 @@ protected:
                 return static_cast<quint16>(m.captured(1).toUInt());
         }
         return 0;
+    }
+
+    // Runs an administration command to its end with the given standard input.
+    int admin(const QStringList& words, const QByteArray& input)
+    {
+        out.clear();
+        start(QStringList{QStringLiteral("admin")} + words);
+        process.write(input);
+        process.closeWriteChannel();
+        return finish();
     }
 
     int finish()
@@ -124,6 +135,60 @@ TEST_F(Program, ArgumentsItCannotUseAreRefusedWithUsage)
         EXPECT_EQ(finish(), 2) << args.join(' ').toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("用法"))) << err.toStdString();
     }
+}
+
+TEST_F(Program, OneServerPerDataFolderAndNoAdministrationWhileItRuns)
+{
+    start({QStringLiteral("--headless"), QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(servingPort(), 0) << out.toStdString();
+
+    QProcess second;
+    second.start(QStringLiteral(ZN_SERVER_PROGRAM),
+                 {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--headless"),
+                  QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_TRUE(second.waitForFinished(kPatienceMs));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(
+        QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("数据文件夹")));
+
+    QProcess adminRun;
+    adminRun.start(QStringLiteral(ZN_SERVER_PROGRAM),
+                   {QStringLiteral("--data-dir"), data.path(), QStringLiteral("admin"),
+                    QStringLiteral("list")});
+    ASSERT_TRUE(adminRun.waitForFinished(kPatienceMs));
+    EXPECT_EQ(adminRun.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(adminRun.readAllStandardOutput())
+                    .startsWith(QStringLiteral("此操作必须先停止服务器工作")));
+
+    process.terminate();
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(Program, AdministrationFromTheCommandLine)
+{
+    EXPECT_EQ(admin({QStringLiteral("create"), QStringLiteral("二号店"), QStringLiteral("Shop02")},
+                    "735\n"),
+              0)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("创建成功！")));
+    EXPECT_EQ(admin({QStringLiteral("list")}, {}), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("二号店\tshop02"))) << out.toStdString();
+
+    EXPECT_EQ(admin({QStringLiteral("delete"), QStringLiteral("二号店")}, "736\ny\n"), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("输入密码错误！")));
+    EXPECT_EQ(admin({QStringLiteral("delete"), QStringLiteral("二号店")}, "735\nn\n"), 1);
+    EXPECT_EQ(admin({QStringLiteral("delete"), QStringLiteral("三号店")}, "735\n"), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("不存在名为：三号店 的账套！")));
+    EXPECT_EQ(admin({QStringLiteral("--yes"), QStringLiteral("delete"), QStringLiteral("二号店")},
+                    "735\n"),
+              0);
+    EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/shop02")));
+
+    EXPECT_EQ(admin({QStringLiteral("passwd")}, "735\nnew\nnew\n"), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("密码修改成功！")));
+    EXPECT_EQ(admin({QStringLiteral("passwd")}, ""), 1);  // no password given at all
+    EXPECT_EQ(admin({QStringLiteral("frobnicate")}, ""), 2);
+    EXPECT_EQ(admin({QStringLiteral("create"), QStringLiteral("x")}, ""), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "../platform/db/dbfixture.h"
+#include "server/adminpassword.h"
 #include "server/dbfiles.h"
 
 using namespace zn::db;
@@ -104,12 +105,14 @@ QTemporaryDir* SchemaTest::s_dataDir = nullptr;
 
 // ---------------------------------------------------------------- creating the files
 
-TEST_F(SchemaTest, MasterDatabaseHoldsTheAdministrationPassword)
+TEST_F(SchemaTest, MasterDatabaseHoldsTheDefaultAdministrationPasswordAsADigest)
 {
     Connection master = Connection::attach(at(masterPath()));
     const auto ds = select(master, QStringLiteral("select * from ZTGLMM"));
     ASSERT_EQ(ds.rowCount(), 1);
-    EXPECT_EQ(ds.value(0, 0).toString(), QStringLiteral("735"));
+    const QString stored = ds.value(0, 0).toString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("735")));
+    EXPECT_TRUE(VerifyAdminPassword(QStringLiteral("735"), stored));
     EXPECT_GE(ds.field(0).size, 100);
 }
 

@@ -1,8 +1,12 @@
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 #include "platform/dataset/localtimezone.h"
+#include "server/admincommand.h"
 #include "server/commandline.h"
 #include "server/headless.h"
 
@@ -19,6 +23,11 @@ int main(int argc, char* argv[])
             err << options.error << Qt::endl;
         (options.help ? out : err) << ServerUsage();
         return options.help ? 0 : 2;
+    }
+    if (options.admin) {
+        QFile in;
+        in.open(stdin, QIODevice::ReadOnly);
+        return RunAdminCommand(options, in, ::isatty(STDIN_FILENO) != 0, out, err);
     }
     // The console window comes later; until then the program always serves without one.
     return RunHeadless(options, out, err);

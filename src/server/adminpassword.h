@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The administration password is kept as a salted PBKDF2 digest:
+// "pbkdf2-sha256$<iterations>$<salt, base64>$<digest, base64>".
+QString HashAdminPassword(const QString& password);
+
+// True when typed (compared as typed, untrimmed) is the password stored. A stored text that is
+// no digest is a password of an older master database kept in the clear, compared as it is.
+bool VerifyAdminPassword(const QString& typed, const QString& stored);
+
+// True when stored is a digest made by HashAdminPassword.
+bool IsAdminPasswordHashed(const QString& stored);
+
+// The password every new master database starts with; the prompt names it.
+inline constexpr char kDefaultAdminPassword[] = "735";

@@ -1,0 +1,381 @@
+#include "server/zangtaoguanli.h"
+
+#include <filesystem>
+#include <optional>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "platform/db/dberror.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "server/adminpassword.h"
+#include "server/sujukucaozuo.h"
+#include "shared/gonyoumukuai.h"
+#include "shared/tcols_vk.h"
+#include "shared/vkerror.h"
+
+using zn::db::DbError;
+
+namespace {
+
+const QString kBackupFilter = QStringLiteral("备份文件(.VkBak)|*.VkBak");
+const QString kDefaultEmployeeSql = QStringLiteral(
+    "insert into ygzl(id, ygxm, kdl, qx) values (001, '默认员工', 1,"
+    "'1111111111111111111111111111111111111111111111111111111111111111111')");
+
+bool isFolderName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9]+$"));
+    return re.match(name).hasMatch();
+}
+
+// The chosen name with its extension replaced, as the backup files are always named.
+QString withBackupExtension(const QString& path)
+{
+    const QFileInfo fi(path);
+    return QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral(".VkBak"));
+}
+
+}  // namespace
+
+QString CheckZangTaoXinXi(TZangTaoXinXi& info)
+{
+    info.Ztm = info.Ztm.trimmed();
+    info.Ztwjj = info.Ztwjj.trimmed();
+    info.BeiZu = info.BeiZu.trimmed();
+    if (info.Ztm.isEmpty())
+        return QStringLiteral("账套名不能为空！");
+    if (info.Ztwjj.isEmpty())
+        return QStringLiteral("账套文件夹不能为空！");
+    info.Ztwjj = info.Ztwjj.toLower();
+    if (!isFolderName(info.Ztwjj))
+        return QStringLiteral("账套文件夹只能使用a-z字母加0-9数字组成，大小写不限！");
+    return {};
+}
+
+TZangTaoGuanLi::TZangTaoGuanLi(const TServerPaths& paths, const zn::db::ConnectionSettings& dbBase,
+                               zn::db::Connection& master, AdminPrompter& ui,
+                               std::function<bool()> serviceRunning)
+    : m_paths(paths),
+      m_dbBase(dbBase),
+      m_master(master),
+      m_ui(ui),
+      m_serviceRunning(std::move(serviceRunning))
+{
+}
+
+QString TZangTaoGuanLi::StopServiceFirstText()
+{
+    return QStringLiteral(
+        "此操作必须先停止服务器工作，无客户端连接的情况下进行操作！在“状态”标签停止服务器。");
+}
+
+void TZangTaoGuanLi::SetLbzd(TCols_vk& cols)
+{
+    const struct {
+        const char* field;
+        QString caption;
+        TSuJuLeiXin_vk kind;
+    } columns[] = {{"ZTM", QStringLiteral("账套名"), sjlxWb},
+                   {"ZTDIR", QStringLiteral("文件夹"), sjlxWb},
+                   {"BZ", QStringLiteral("备注"), sjlxWb},
+                   {"JLRQ", QStringLiteral("建立日期"), sjlxRq}};
+    cols.ColInfos.clear();
+    for (const auto& c : columns) {
+        TColInfo_vk info;
+        info.DbZdm = QLatin1String(c.field);
+        info.CxXsm = c.caption;
+        info.Lk = 80;
+        info.Dqfs = taCenter;
+        info.Sjlx = c.kind;
+        cols.ColInfos.append(info);
+    }
+}
+
+zn::data::MemDataSet TZangTaoGuanLi::LoadList(const TCols_vk& cols)
+{
+    zn::db::Transaction tra(m_master, zn::db::TxMode::ReadOnly);
+    zn::data::MemDataSet list =
+        zn::db::query(tra, cols.GetSql() + QStringLiteral(" from ztlb order by ztm asc"));
+    cols.FormatCds(list);
+    return list;
+}
+
+QString TZangTaoGuanLi::FolderOf(const QString& ztm)
+{
+    zn::db::Transaction tra(m_master, zn::db::TxMode::ReadOnly);
+    const auto rows = zn::db::query(
+        tra, QStringLiteral("select ztdir from ztlb where upper(ztm) = upper(?)"), {ztm});
+    return rows.rowCount() == 1 ? rows.value(0, 0).toString() : QString();
+}
+
+QString TZangTaoGuanLi::folderPath(const QString& ztdir) const
+{
+    return m_paths.DataDir + ztdir;
+}
+
+bool TZangTaoGuanLi::refusedWhileRunning()
+{
+    if (!m_serviceRunning || !m_serviceRunning())
+        return false;
+    m_ui.Info(StopServiceFirstText());
+    return true;
+}
+
+bool TZangTaoGuanLi::ZangTaoGuanLiMiMaYanZen()
+{
+    QString typed;
+    if (!m_ui.InputPassword(QStringLiteral("请输入管理密码(默认密码为“735”)："), typed))
+        return false;
+    QString stored;
+    try {
+        zn::db::Transaction tra(m_master, zn::db::TxMode::ReadOnly);
+        const auto rows = zn::db::query(tra, QStringLiteral("select mm from ZTGLMM"));
+        stored = rows.rowCount() > 0 ? rows.value(0, 0).toString() : QString();
+    } catch (const DbError& e) {
+        m_ui.Error(QStringLiteral("验证管理密码时出错！"), e.text(), kPasswordReadFailed);
+        return false;
+    }
+    if (!VerifyAdminPassword(typed, stored)) {
+        m_ui.Info(QStringLiteral("输入密码错误！"));
+        return false;
+    }
+    if (!IsAdminPasswordHashed(stored)) {
+        // A master database of an older version: keep the same password, no longer in clear.
+        try {
+            zn::db::Transaction tra(m_master);
+            zn::db::execute(tra, QStringLiteral("update ztglmm set mm = ?"),
+                            {HashAdminPassword(typed)});
+            tra.commit();
+        } catch (const DbError&) {
+        }
+    }
+    return true;
+}
+
+bool TZangTaoGuanLi::Create()
+{
+    if (!ZangTaoGuanLiMiMaYanZen())
+        return false;
+    TZangTaoXinXi info;
+    if (!m_ui.EditZangTao(info) || folderHasClash(info) || !makeDatabase(info))
+        return false;
+    try {
+        zn::db::Transaction tra(m_master);
+        zn::db::execute(tra,
+                        QStringLiteral("insert into ztlb(ztm, ztdir, bz, jlrq) values (?, ?, ?, "
+                                       "current_timestamp)"),
+                        {info.Ztm, info.Ztwjj, info.BeiZu});
+        tra.commit();
+    } catch (const DbError& e) {
+        ServerLog(e.text(), m_paths.LogFile, kRegisterFailed);
+        m_ui.Info(QStringLiteral("创建失败！"));
+        return false;
+    }
+    m_ui.Info(QStringLiteral("创建成功！"));
+    return true;
+}
+
+bool TZangTaoGuanLi::folderHasClash(const TZangTaoXinXi& info)
+{
+    zn::db::Transaction tra(m_master, zn::db::TxMode::ReadOnly);
+    const auto rows = zn::db::query(tra, QStringLiteral("select ztm, ztdir from ztlb"));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (rows.value(r, 0).toString().compare(info.Ztm, Qt::CaseInsensitive) == 0) {
+            m_ui.Info(QStringLiteral("已存在名为：") + info.Ztm + QStringLiteral(" 的账套！"));
+            return true;
+        }
+    }
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (rows.value(r, 1).toString().compare(info.Ztwjj, Qt::CaseInsensitive) == 0) {
+            m_ui.Info(QStringLiteral("文件夹：") + info.Ztwjj +
+                      QStringLiteral(" 已被其他账套占用！"));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TZangTaoGuanLi::makeDatabase(const TZangTaoXinXi& info)
+{
+    const QString folder = folderPath(info.Ztwjj);
+    if (!QDir().mkpath(folder)) {
+        m_ui.Info(QStringLiteral("创建账套文件夹失败！"));
+        return false;
+    }
+    const QString path = folder + QStringLiteral("/data.mdb");
+    // QFile::copy never overwrites an existing file.
+    if (!QFile::copy(m_paths.TemplateDb, path)) {
+        m_ui.Info(QStringLiteral("创建账套数据库失败！"));
+        return false;
+    }
+    QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    return fillNewDatabase(path);
+}
+
+bool TZangTaoGuanLi::fillNewDatabase(const QString& path)
+{
+    zn::db::ConnectionSettings settings = m_dbBase;
+    settings.database = path;
+    zn::db::Connection con;
+    try {
+        con = zn::db::Connection::attach(settings);
+    } catch (const DbError& e) {
+        m_ui.Error(QStringLiteral("创建数据库时失败002"), e.text(), kCreateOpenFailed);
+        return false;
+    }
+    try {
+        zn::db::Transaction tra(con);
+        zn::db::execute(tra, kDefaultEmployeeSql);
+        tra.commit();
+    } catch (const DbError& e) {
+        m_ui.Error(QStringLiteral("初始数据库时失败002"),
+                   e.text() + QStringLiteral(" sql:") + kDefaultEmployeeSql, kCreateEmployeeFailed);
+        return false;
+    }
+    return true;
+}
+
+bool TZangTaoGuanLi::Delete(const QString& ztm, const QString& ztdir)
+{
+    if (refusedWhileRunning() || !ZangTaoGuanLiMiMaYanZen() ||
+        !m_ui.Ask(
+            QStringLiteral("此操作将会彻底删除所选择账套的一切数据，且不可撤消，请谨慎操作！！")))
+        return false;
+    std::optional<zn::db::Transaction> tra;
+    try {
+        tra.emplace(m_master);
+        zn::db::execute(*tra, QStringLiteral("delete from ztlb where ztm = ?"), {ztm});
+    } catch (const DbError& e) {
+        m_ui.Error(QStringLiteral("删除账套失败！"), e.text(), kDeleteFailed);
+        return false;  // the transaction rolls back as it goes
+    }
+    try {
+        // The folder name is a bare name, so the deletion stays inside the data folder.
+        if (!isFolderName(ztdir))
+            throw VkError(QStringLiteral("文件夹删除失败！"));
+        if (QFileInfo::exists(folderPath(ztdir)))
+            RemoveFolder(folderPath(ztdir));
+        tra->commit();
+    } catch (const std::exception&) {
+        m_ui.Info(QStringLiteral("删除账套文件夹失败！请查看是否该文件夹被其他程序占用！"));
+        return false;
+    }
+    return true;
+}
+
+void TZangTaoGuanLi::RemoveFolder(const QString& path)
+{
+    DeleteFolder(path);
+}
+
+bool TZangTaoGuanLi::Backup(const QString& ztdir)
+{
+    QString chosen;
+    if (refusedWhileRunning() || !ZangTaoGuanLiMiMaYanZen() ||
+        !m_ui.ChooseSaveFile(QStringLiteral("请输入备份文件名及备份位置"), kBackupFilter, chosen))
+        return false;
+    const QString target = withBackupExtension(chosen);
+    if (QFileInfo::exists(target)) {
+        if (!m_ui.Ask(QStringLiteral("文件已存在，确认覆盖目标文件吗？")))
+            return false;
+        if (!QFile::remove(target)) {
+            m_ui.Info(QStringLiteral("目标文件被其他程序访问，不能被覆盖！"));
+            return false;
+        }
+    }
+    QFile source(folderPath(ztdir) + QStringLiteral("/data.mdb"));
+    if (!isFolderName(ztdir) || !source.copy(target)) {
+        const QString why = source.errorString();
+        m_ui.Error(QStringLiteral("备份数据库失败！") + why, why, kBackupFailed);
+        return false;
+    }
+    m_ui.Info(QStringLiteral("备份账套数据库成功！"));
+    return true;
+}
+
+bool TZangTaoGuanLi::Restore(const QString& ztm, const QString& ztdir)
+{
+    QString chosen;
+    if (refusedWhileRunning() || !ZangTaoGuanLiMiMaYanZen() ||
+        !m_ui.Ask(
+            QStringLiteral("此操作将会完全覆盖所选择的账套数据库，此操作不可挽回，请谨慎操作！")) ||
+        !m_ui.ChooseOpenFile(QStringLiteral("请选择备份文件"), kBackupFilter, chosen))
+        return false;
+    if (!QFileInfo(chosen).isFile()) {
+        m_ui.Info(QStringLiteral("备份文件不存在！"));
+        return false;
+    }
+    if (!isFolderName(ztdir) || !QFileInfo(folderPath(ztdir)).isDir()) {
+        m_ui.Info(QStringLiteral("恢复账套失败！") + QStringLiteral("账套文件夹不存在"));
+        return false;
+    }
+    // The copy is checked and then put in place in one step, so the backup file itself is
+    // never opened by the engine and a refused file leaves the account set as it was.
+    const QString target = folderPath(ztdir) + QStringLiteral("/data.mdb");
+    const QString temp = target + QStringLiteral(".restoring");
+    QFile::remove(temp);
+    QFile source(chosen);
+    if (!source.copy(temp)) {
+        m_ui.Info(QStringLiteral("恢复账套失败！") + source.errorString());
+        return false;
+    }
+    const bool restored = restoreChecked(ztm, temp, target);
+    QFile::remove(temp);
+    return restored;
+}
+
+bool TZangTaoGuanLi::restoreChecked(const QString& ztm, const QString& temp, const QString& target)
+{
+    try {
+        zn::db::ConnectionSettings settings = m_dbBase;
+        settings.database = temp;
+        zn::db::Connection con = zn::db::Connection::attach(settings);
+        zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
+        // An account set's database has these tables; any other database is refused.
+        zn::db::query(tra, QStringLiteral("select first 1 ygxm from ygzl"));
+        zn::db::query(tra, QStringLiteral("select first 1 lsh from shdzb"));
+    } catch (const DbError&) {
+        m_ui.Info(QStringLiteral("所选文件不是合法的数据库文件！"));
+        return false;
+    }
+    if (!m_ui.Ask(QStringLiteral("请再次确认，您要将要恢复的账套名为：") + ztm))
+        return false;
+    std::error_code ec;
+    std::filesystem::rename(temp.toStdString(), target.toStdString(), ec);
+    if (ec) {
+        m_ui.Info(QStringLiteral("恢复账套失败！") + QString::fromStdString(ec.message()));
+        return false;
+    }
+    m_ui.Info(QStringLiteral("恢复账套成功！"));
+    return true;
+}
+
+bool TZangTaoGuanLi::ChangePassword()
+{
+    if (!ZangTaoGuanLiMiMaYanZen())
+        return false;
+    QString first;
+    QString second;
+    if (!m_ui.InputPassword(QStringLiteral("请输入新的密码："), first) ||
+        !m_ui.InputPassword(QStringLiteral("请再次确认您的新密码："), second))
+        return false;
+    if (first.trimmed() != second.trimmed()) {
+        m_ui.Info(QStringLiteral("您两次输入的密码不一致!"));
+        return false;
+    }
+    try {
+        zn::db::Transaction tra(m_master);
+        zn::db::execute(tra, QStringLiteral("update ztglmm set mm = ?"),
+                        {HashAdminPassword(first.trimmed())});
+        tra.commit();
+    } catch (const DbError& e) {
+        m_ui.Error(QStringLiteral("密码修改失败！"), e.text(), kPasswordChangeFailed);
+        return false;
+    }
+    m_ui.Info(QStringLiteral("密码修改成功！"));
+    return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <QString>
+
+#include "platform/dataset/memdataset.h"
+#include "platform/db/connection.h"
+#include "server/tservercontainer1.h"
+
+class TCols_vk;
+
+// The three fields of the account-set dialog.
+struct TZangTaoXinXi {
+    QString Ztm;    // name
+    QString Ztwjj;  // folder
+    QString BeiZu;  // remark
+};
+
+// The checks of the account-set dialog's OK button: trims every field and lower-cases the
+// folder. Returns the message that refuses the input, or an empty text when it is accepted.
+QString CheckZangTaoXinXi(TZangTaoXinXi& info);
+
+// How an administration action talks to the administrator: the console's boxes and dialogs,
+// or the terminal of the command line.
+class AdminPrompter {
+public:
+    virtual ~AdminPrompter() = default;
+    // A masked prompt. False when cancelled.
+    virtual bool InputPassword(const QString& prompt, QString& text) = 0;
+    virtual bool Ask(const QString& question) = 0;
+    virtual void Info(const QString& text) = 0;
+    // Shows text with the error number and writes detail to the server's log.
+    virtual void Error(const QString& text, const QString& detail, qint64 errorNumber) = 0;
+    // The account-set dialog, checked with CheckZangTaoXinXi. False unless accepted.
+    virtual bool EditZangTao(TZangTaoXinXi& info) = 0;
+    // File choices with a title and a filter such as "备份文件(.VkBak)|*.VkBak". False when
+    // cancelled.
+    virtual bool ChooseSaveFile(const QString& title, const QString& filter, QString& path) = 0;
+    virtual bool ChooseOpenFile(const QString& title, const QString& filter, QString& path) = 0;
+};
+
+// Account-set administration on the master database and the data folder. Every action asks
+// for the administration password first and returns true only when it did what it was asked.
+// A master database that fails outside the steps that report it throws DbError.
+class TZangTaoGuanLi {
+public:
+    static constexpr qint64 kPasswordReadFailed = 201011111719;
+    static constexpr qint64 kDeleteFailed = 201011111812;
+    static constexpr qint64 kPasswordChangeFailed = 201011120109;
+    static constexpr qint64 kBackupFailed = 201011120135;
+    static constexpr qint64 kCreateOpenFailed = 201011120141;
+    static constexpr qint64 kCreateEmployeeFailed = kCreateOpenFailed + 1;
+    static constexpr qint64 kRegisterFailed = kCreateOpenFailed + 2;
+
+    // master: the open master database; serviceRunning tells whether clients may hold the
+    // account sets' files open.
+    TZangTaoGuanLi(const TServerPaths& paths, const zn::db::ConnectionSettings& dbBase,
+                   zn::db::Connection& master, AdminPrompter& ui,
+                   std::function<bool()> serviceRunning);
+
+    // The four default columns of the account-set list.
+    static void SetLbzd(TCols_vk& cols);
+    // The list of the tab: the columns of cols from ztlb by name. Throws DbError.
+    zn::data::MemDataSet LoadList(const TCols_vk& cols);
+    // The folder of the account set named ztm (any letter case), or an empty text.
+    QString FolderOf(const QString& ztm);
+
+    bool ZangTaoGuanLiMiMaYanZen();
+    bool Create();
+    bool Delete(const QString& ztm, const QString& ztdir);
+    bool Backup(const QString& ztdir);
+    bool Restore(const QString& ztm, const QString& ztdir);
+    bool ChangePassword();
+
+    // The refusal of actions on database files while the service runs.
+    static QString StopServiceFirstText();
+
+    virtual ~TZangTaoGuanLi() = default;
+
+protected:
+    // Deletes an account set's folder with everything in it; throws on failure.
+    virtual void RemoveFolder(const QString& path);
+
+private:
+    bool refusedWhileRunning();
+    bool folderHasClash(const TZangTaoXinXi& info);
+    bool makeDatabase(const TZangTaoXinXi& info);
+    bool fillNewDatabase(const QString& path);
+    bool restoreChecked(const QString& ztm, const QString& temp, const QString& target);
+    QString folderPath(const QString& ztdir) const;
+
+    const TServerPaths m_paths;
+    const zn::db::ConnectionSettings m_dbBase;
+    zn::db::Connection& m_master;
+    AdminPrompter& m_ui;
+    std::function<bool()> m_serviceRunning;
+};
