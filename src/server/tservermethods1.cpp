@@ -6,6 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "server/documentnumbering.h"
 #include "server/sujukucaozuo.h"
 #include "server/tmydataset.h"
 #include "shared/sccanshulei.h"
@@ -57,7 +58,8 @@ WireValue withElement(const WireValue& array, std::int32_t index, const WireValu
 TServerMethods1::TServerMethods1(const ServerContext& context)
     : m_ctx(context),
       m_pool(std::make_unique<TDbCons>(context.dataDir, context.dbBase, context.logFile,
-                                       context.poolSizeChanged))
+                                       context.poolSizeChanged)),
+      m_numbering(std::make_unique<DocumentNumbering>())
 {
     if (m_ctx.moduleCounter)
         ++*m_ctx.moduleCounter;
@@ -292,9 +294,18 @@ CallOutcome TServerMethods1::call(const QString& method, const WireValue& params
     requireArray(params, "参数");
     using TwoParam = bool (TServerMethods1::*)(const WireValue&, WireValue&);
     static const std::pair<const char*, TwoParam> kMethods[] = {
-        {"smGetCmd", &TServerMethods1::smGetCmd}, {"smGetYhLb", &TServerMethods1::smGetYhLb},
-        {"smDlYz", &TServerMethods1::smDlYz},     {"smGetSj", &TServerMethods1::smGetSj},
-        {"smGetSj2", &TServerMethods1::smGetSj2}, {"smExCmd", &TServerMethods1::smExCmd},
+        {"smGetCmd", &TServerMethods1::smGetCmd},
+        {"smGetYhLb", &TServerMethods1::smGetYhLb},
+        {"smDlYz", &TServerMethods1::smDlYz},
+        {"smGetSj", &TServerMethods1::smGetSj},
+        {"smGetSj2", &TServerMethods1::smGetSj2},
+        {"smExCmd", &TServerMethods1::smExCmd},
+        {"smGetNewBianHao", &TServerMethods1::smGetNewBianHao},
+        {"smDjbcA", &TServerMethods1::smDjbcA},
+        {"smDjbcU", &TServerMethods1::smDjbcU},
+        {"smDjSh", &TServerMethods1::smDjSh},
+        {"smDjZfHf", &TServerMethods1::smDjZfHf},
+        {"smDjSc", &TServerMethods1::smDjSc},
     };
     if (name == QLatin1String("EchoString")) {
         const QString v = params.at(0).toString();

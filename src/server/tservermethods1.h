@@ -3,7 +3,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/connection.h"
 #include "platform/rpc/rpcserver.h"
@@ -21,10 +23,15 @@ struct ServerContext {
     TServerClassGroup* sessions = nullptr;
     std::function<void(int)> poolSizeChanged;  // diagnostic display of the pool size
     std::atomic<int>* moduleCounter = nullptr;
+    // The server's local time: the date in document numbers, the time in serial numbers.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 
+class DocumentNumbering;
+struct TsmExCmd_Out;
+
 // The one remote-method object of the server, shared by every connection. It keeps no state
-// between calls but the connection pool.
+// between calls but the connection pool and what keeps document numbers apart.
 class TServerMethods1 : public zn::rpc::RpcHandler {
 public:
     explicit TServerMethods1(const ServerContext& context);  // DSServerModuleCreate
@@ -38,6 +45,12 @@ public:
     bool smGetSj(const WireValue& VarIn, WireValue& VarOut);
     bool smGetSj2(const WireValue& VarIn, WireValue& VarOut);
     bool smExCmd(const WireValue& VarIn, WireValue& VarOut);
+    bool smGetNewBianHao(const WireValue& VarIn, WireValue& VarOut);
+    bool smDjbcA(const WireValue& VarIn, WireValue& VarOut);
+    bool smDjbcU(const WireValue& VarIn, WireValue& VarOut);
+    bool smDjSh(const WireValue& VarIn, WireValue& VarOut);
+    bool smDjZfHf(const WireValue& VarIn, WireValue& VarOut);
+    bool smDjSc(const WireValue& VarIn, WireValue& VarOut);
 
     // The transport's entry: "TServerMethods1.<name>" with positional parameters.
     zn::rpc::CallOutcome call(const QString& method, const WireValue& params) override;
@@ -62,5 +75,17 @@ protected:
 private:
     bool getSj(const WireValue& VarIn, WireValue& VarOut, bool binary);
 
+    // A change to one existing document that its state allows or refuses
+    // (tservermethods1_danju.cpp).
+    struct DocumentChange;
+    bool changeDocument(const DocumentChange& change, TsmExCmd_Out& out);
+    // Numbers and stores a new document; lsh receives its serial number.
+    bool insertNewDocument(const Guard& guard, const QString& table, const QStringList& statements,
+                           QString& lsh, QString& reStr);
+    // After a commit a failing relay is reported but does not undo the call's success.
+    void relayAfterCommit(const Guard& guard, TCommandInfo& cmd, const WireValue& openSql,
+                          QString& reStr);
+
     std::unique_ptr<TDbCons> m_pool;
+    std::unique_ptr<DocumentNumbering> m_numbering;
 };

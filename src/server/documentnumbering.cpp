@@ -1,0 +1,40 @@
+#include "server/documentnumbering.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
+
+}  // namespace
+
+std::unique_lock<std::mutex> DocumentNumbering::LockTable(const QString& dbDir,
+                                                          const QString& table)
+{
+    // Folders and unquoted table names are both matched ignoring case.
+    const QString key = dbDir.toLower() + QLatin1Char('/') + table.toUpper();
+    std::mutex* tableLock = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        auto& slot = m_tables[key];
+        if (!slot)
+            slot = std::make_unique<std::mutex>();
+        tableLock = slot.get();
+    }
+    return std::unique_lock(*tableLock);
+}
+
+QString DocumentNumbering::NewLsh(const QDateTime& now)
+{
+    // Counted on the wall clock, not in instants: the serial is the local time as written, so a
+    // clock put back (or daylight saving ending) must not repeat one.
+    qint64 wall = now.date().toJulianDay() * kMsecsPerDay + now.time().msecsSinceStartOfDay();
+    {
+        std::lock_guard lock(m_lock);
+        wall = std::max(wall, m_lastLsh + 1);
+        m_lastLsh = wall;
+    }
+    const QDate day = QDate::fromJulianDay(wall / kMsecsPerDay);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(wall % kMsecsPerDay));
+    return day.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("HHmmsszzz"));
+}

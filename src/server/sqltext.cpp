@@ -1,0 +1,42 @@
+#include "server/sqltext.h"
+
+#include <QRegularExpression>
+
+#include "platform/db/dberror.h"
+
+namespace {
+
+QString literal(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("null");
+    if (v.typeId() == QMetaType::QString) {
+        QString text = v.toString();
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) +
+               QLatin1Char('\'');
+    }
+    return v.toString();
+}
+
+}  // namespace
+
+void RequirePlainIdentifier(const QString& name)
+{
+    // Firebird 3 identifiers are at most 31 characters.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    if (!plain.match(name).hasMatch())
+        throw zn::db::DbError(QStringLiteral("表名不合法：") + name.left(80));
+}
+
+QString SpelledSql(const QString& sql, const QVariantList& params)
+{
+    QString out;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?') && next < params.size())
+            out += literal(params.at(next++));
+        else
+            out += c;
+    }
+    return out;
+}

@@ -1,0 +1,340 @@
+// The document methods: numbering, saving, auditing, voiding and deleting delivery notes.
+
+#include <functional>
+#include <optional>
+
+#include "platform/db/dberror.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "server/bianhaoguize.h"
+#include "server/documentnumbering.h"
+#include "server/sqltext.h"
+#include "server/sujukucaozuo.h"
+#include "server/tservermethods1.h"
+#include "shared/sccanshulei.h"
+#include "shared/tuser.h"
+
+namespace {
+
+constexpr qint64 kStateQueryFailed = 201102131527;
+constexpr qint64 kClientStatementFailed = 201102131138;
+constexpr qint64 kOwnStatementFailed = 201102151218;
+constexpr qint64 kRelayFailed = 201102131429;
+
+const QString kNumberPlaceholder = QStringLiteral("||D|J|B|H||");
+const QString kSerialPlaceholder = QStringLiteral("||L|S|H||");
+
+// A statement with the values of its '?' markers.
+struct Sql {
+    QString text;
+    QVariantList params;
+};
+
+// The flags of a header row; null reads as 0.
+struct DocState {
+    int yx = 0;
+    int ysh = 0;
+};
+
+// What a call does to a document in the state it is in. A refusal ends the call; no statements
+// means no change, which still commits and relays.
+struct Outcome {
+    QString refusal;
+    QList<Sql> statements;
+    bool clientStatements = false;  // their failure is reported with the database's own text
+};
+
+Outcome refused(const char* text)
+{
+    return {QString::fromUtf8(text), {}};
+}
+
+Outcome ownStatement(const QString& text, const QVariantList& params)
+{
+    return {{}, {Sql{text, params}}};
+}
+
+// Throws zn::rpc::WireError when the list is no array of texts.
+QStringList trimmedStatements(const WireValue& list)
+{
+    QStringList out;
+    for (std::int32_t i = list.lowBound(); i <= list.highBound(); ++i)
+        out << list.at(i).toString().trimmed();
+    return out;
+}
+
+Outcome clientStatements(const QStringList& statements)
+{
+    Outcome o;
+    for (const QString& s : statements)
+        o.statements << Sql{s, {}};
+    o.clientStatements = true;
+    return o;
+}
+
+// The sync queries with the new serial number; elements that are no text stay as they are.
+WireValue withSerial(const WireValue& openSql, const QString& lsh)
+{
+    if (!openSql.isArray())
+        return openSql;
+    QList<WireValue> items = openSql.asArray().items;
+    for (WireValue& item : items) {
+        if (const QString* text = item.stringIf())
+            item = QString(*text).replace(kSerialPlaceholder, lsh);
+    }
+    return WireValue::array(openSql.lowBound(), std::move(items));
+}
+
+// Reads the document's flags into state, left empty unless exactly one row matches. False, with
+// reStr set and logged, when the query fails.
+bool readState(zn::db::Transaction& tra, const QString& table, const QString& lsh,
+               std::optional<DocState>& state, QString& reStr, const QString& logFile)
+{
+    const QString sql =
+        QStringLiteral("select yx, ysh from ") + table + QStringLiteral(" where lsh = ?");
+    try {
+        RequirePlainIdentifier(table);
+        const auto rows = zn::db::query(tra, sql, {lsh});
+        if (rows.rowCount() == 1)
+            state = DocState{rows.value(0, 0).toInt(), rows.value(0, 1).toInt()};
+    } catch (const zn::db::DbError& e) {
+        reStr = QStringLiteral("在查询这张单据时失败！");
+        ServerLog(e.text() + QStringLiteral(" sql:") + SpelledSql(sql, {lsh}), logFile,
+                  kStateQueryFailed);
+        return false;
+    }
+    return true;
+}
+
+// Runs the outcome's statements and commits; false, with reStr set and logged, at the first
+// failure (the transaction then rolls back as it goes).
+bool executeAndCommit(zn::db::Transaction& tra, const Outcome& outcome, QString& reStr,
+                      const QString& logFile)
+{
+    const Sql* current = nullptr;
+    try {
+        for (const Sql& s : outcome.statements) {
+            current = &s;
+            zn::db::execute(tra, s.text, s.params);
+        }
+        current = nullptr;
+        tra.commit();
+    } catch (const zn::db::DbError& e) {
+        reStr = outcome.clientStatements ? e.text() : QStringLiteral("数据库操作失败！");
+        const QString statement =
+            current ? SpelledSql(current->text, current->params) : QStringLiteral("commit");
+        ServerLog(e.text() + QStringLiteral(" sql: ") + statement, logFile,
+                  outcome.clientStatements ? kClientStatementFailed : kOwnStatementFailed);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct TServerMethods1::DocumentChange {
+    QString id;
+    WireValue user;
+    std::uint8_t needQx = 0;
+    QString table;
+    QString lsh;
+    WireValue openSql;  // not an array: relayed without sync queries
+    // Given the document's state, or none when no single row has its serial number.
+    std::function<Outcome(const std::optional<DocState>&)> decide;
+};
+
+void TServerMethods1::relayAfterCommit(const Guard& guard, TCommandInfo& cmd,
+                                       const WireValue& openSql, QString& reStr)
+{
+    try {
+        SendSyncCmd(guard, cmd, openSql);
+    } catch (const std::exception& e) {
+        Log(QString::fromUtf8(e.what()), kRelayFailed);
+        reStr = QStringLiteral("数据已正常写入，但在执行数据同步时失败，并不影响正常使用！");
+    }
+}
+
+bool TServerMethods1::changeDocument(const DocumentChange& change, TsmExCmd_Out& out)
+{
+    Guard guard;
+    WireValue user = change.user;
+    if (!CheckScQx(change.id, guard, change.needQx, user, out.ReStr))
+        return false;
+    {
+        zn::db::Transaction tra(guard.lease.connection());
+        std::optional<DocState> state;
+        if (!readState(tra, change.table, change.lsh, state, out.ReStr, m_ctx.logFile))
+            return false;
+        const Outcome outcome = change.decide(state);
+        if (!outcome.refusal.isEmpty()) {
+            out.ReStr = outcome.refusal;
+            return false;
+        }
+        if (!executeAndCommit(tra, outcome, out.ReStr, m_ctx.logFile))
+            return false;
+    }
+    relayAfterCommit(guard, out.Cmd, change.openSql, out.ReStr);
+    return true;
+}
+
+bool TServerMethods1::insertNewDocument(const Guard& guard, const QString& table,
+                                        const QStringList& statements, QString& lsh, QString& reStr)
+{
+    const auto numberLock = m_numbering->LockTable(guard.session->DbDir, table);
+    zn::db::Transaction tra(guard.lease.connection());
+    TBianHaoGuiZeInfo rule;
+    if (!GetBianHaoGuiZe(tra, table, rule, m_ctx.logFile)) {
+        reStr = QStringLiteral("取得编号规则失败！");
+        return false;
+    }
+    const QDateTime now = m_ctx.now();
+    const QString number = GetNewBianHao(tra, rule, table, now.date(), m_ctx.logFile);
+    if (number.isEmpty()) {
+        reStr = QStringLiteral("取得新编号失败！");
+        return false;
+    }
+    lsh = m_numbering->NewLsh(now);
+    QStringList filled = statements;
+    for (QString& s : filled)
+        s.replace(kNumberPlaceholder, number).replace(kSerialPlaceholder, lsh);
+    return executeAndCommit(tra, clientStatements(filled), reStr, m_ctx.logFile);
+}
+
+bool TServerMethods1::smGetNewBianHao(const WireValue& VarIn, WireValue& VarOut)
+{
+    const auto in = UnpackRecord<TsmGetNewBianHao_in>(VarIn);
+    TsmGetNewBianHao_Out out;
+    const bool ok = [&] {
+        const TServerClassPtr session = m_ctx.sessions->ScById(in.Id);
+        if (!session) {
+            out.ReStr = QStringLiteral("服务端错误1");
+            return false;
+        }
+        const TDbConLease lease = m_pool->Acquire(session->DbDir);
+        if (!lease) {
+            out.ReStr = QStringLiteral("服务端错误2");
+            return false;
+        }
+        zn::db::Transaction tra(lease.connection(), zn::db::TxMode::ReadOnly);
+        TBianHaoGuiZeInfo rule;
+        if (!GetBianHaoGuiZe(tra, in.StName, rule, m_ctx.logFile)) {
+            out.ReStr = QStringLiteral("取编号规则失败！");
+            return false;
+        }
+        out.ReStr = GetNewBianHao(tra, rule, in.StName, m_ctx.now().date(), m_ctx.logFile);
+        return !out.ReStr.isEmpty();
+    }();
+    VarOut = PackRecord(out);
+    return ok;
+}
+
+bool TServerMethods1::smDjbcA(const WireValue& VarIn, WireValue& VarOut)
+{
+    const auto in = UnpackRecord<TsmDjbcA_in>(VarIn);
+    const QStringList statements = trimmedStatements(in.ExeSql);
+    auto out = UnpackRecord<TsmDjbcA_out>(VarOut);
+    const bool ok = [&] {
+        Guard guard;
+        WireValue user = in.User;
+        if (!CheckScQx(in.ID, guard, in.NeedQx, user, out.ReStr))
+            return false;
+        if (!insertNewDocument(guard, in.StName, statements, out.Lsh, out.ReStr))
+            return false;
+        relayAfterCommit(guard, out.Cmd, withSerial(in.OpenSql, out.Lsh), out.ReStr);
+        return true;
+    }();
+    VarOut = PackRecord(out);
+    return ok;
+}
+
+bool TServerMethods1::smDjbcU(const WireValue& VarIn, WireValue& VarOut)
+{
+    const auto in = UnpackRecord<TsmDjbcU_in>(VarIn);
+    const QStringList statements = trimmedStatements(in.ExeSql);
+    auto out = UnpackRecord<TsmDjbcU_out>(VarOut);
+    const auto decide = [&](const std::optional<DocState>& s) {
+        if (!s)
+            return refused("此单据不存在！");
+        if (s->yx != 1)
+            return refused("此单据已作废！");
+        if (s->ysh == 1)
+            return refused("此单据已审核，如需修改请先反审本单！");
+        return clientStatements(statements);
+    };
+    const bool ok =
+        changeDocument({in.ID, in.User, in.NeedQx, in.StName, in.Lsh, in.OpenSql, decide}, out);
+    VarOut = PackRecord(out);
+    return ok;
+}
+
+bool TServerMethods1::smDjSh(const WireValue& VarIn, WireValue& VarOut)
+{
+    const auto in = UnpackRecord<TsmDjSh_in>(VarIn);
+    auto out = UnpackRecord<TsmDjSh_out>(VarOut);
+    const auto decide = [&](const std::optional<DocState>& s) {
+        if (!s)
+            return refused("此单据不存在！");
+        if (s->yx != 1)
+            return refused("此单据已作废！");
+        if (in.IsSenHe && s->ysh != 1) {
+            TUser u;
+            u.FromOle(in.User);
+            return ownStatement(QStringLiteral("update ") + in.Tbname +
+                                    QStringLiteral(" set sh = ?, shsj = current_timestamp, ysh = "
+                                                   "1 where lsh = ?"),
+                                {u.Name, in.Lsh});
+        }
+        if (!in.IsSenHe && s->ysh != 0)
+            return ownStatement(QStringLiteral("update ") + in.Tbname +
+                                    QStringLiteral(" set sh = null, shsj = null, ysh = 0 where "
+                                                   "lsh = ?"),
+                                {in.Lsh});
+        return Outcome{};
+    };
+    const bool ok =
+        changeDocument({in.ID, in.User, in.NeedQx, in.Tbname, in.Lsh, in.OpenSql, decide}, out);
+    VarOut = PackRecord(out);
+    return ok;
+}
+
+bool TServerMethods1::smDjZfHf(const WireValue& VarIn, WireValue& VarOut)
+{
+    const auto in = UnpackRecord<TsmDjZfHf_in>(VarIn);
+    auto out = UnpackRecord<TsmDjZfHf_out>(VarOut);
+    const int wanted = in.YouXiao ? 1 : 0;
+    const auto decide = [&](const std::optional<DocState>& s) {
+        if (!s)
+            return refused("此单据不存在！");
+        if (s->ysh == 1 && !in.YouXiao)
+            return refused("此单据已审核，如需作废请先反审本单！");
+        if (s->yx == wanted)
+            return Outcome{};
+        return ownStatement(QStringLiteral("update ") + in.Tbname +
+                                QStringLiteral(" set yx = %1 where lsh = ?").arg(wanted),
+                            {in.Lsh});
+    };
+    const bool ok =
+        changeDocument({in.ID, in.User, in.NeedQx, in.Tbname, in.Lsh, in.OpenSql, decide}, out);
+    VarOut = PackRecord(out);
+    return ok;
+}
+
+bool TServerMethods1::smDjSc(const WireValue& VarIn, WireValue& VarOut)
+{
+    const auto in = UnpackRecord<TsmDjSc_in>(VarIn);
+    auto out = UnpackRecord<TsmDjSc_out>(VarOut);
+    const auto decide = [&](const std::optional<DocState>& s) {
+        // Already gone, perhaps deleted by another client: relayed all the same.
+        if (!s)
+            return Outcome{};
+        if (s->ysh == 1)
+            return refused("此单据已审核，如需删除请先反审本单！");
+        return ownStatement(
+            QStringLiteral("delete from ") + in.Tbname + QStringLiteral(" where lsh = ?"),
+            {in.Lsh});
+    };
+    const bool ok =
+        changeDocument({in.ID, in.User, in.NeedQx, in.Tbname, in.Lsh, WireValue(), decide}, out);
+    VarOut = PackRecord(out);
+    return ok;
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "server/bianhaoguize.h"
+#include "server/documentnumbering.h"
+#include "serverfixture.h"
+#include "testsupport.h"
+
+using zn::db::Transaction;
+
+namespace {
+
+const QDate kDay(2011, 2, 27);
+
+// One account set, read through a connection of the test's own; every case works inside a
+// transaction that is rolled back.
+class Numbering : public ::testing::Test {
+protected:
+    Numbering()
+    {
+        data.addAccountSet(QStringLiteral("一号店"), QStringLiteral("shop01"));
+        zn::db::ConnectionSettings s;
+        s.database = QDir(data.path()).filePath(QStringLiteral("shop01/data.mdb"));
+        con = zn::db::Connection::attach(s);
+    }
+
+    void addNumbers(Transaction& tra, const QStringList& numbers)
+    {
+        for (const QString& djbh : numbers)
+            zn::db::execute(tra, QStringLiteral("insert into shdzb (lsh, djbh) values (?, ?)"),
+                            {QString(QStringLiteral("L") + djbh), djbh});
+    }
+
+    zn::test::DataFolder data;
+    zn::db::Connection con;
+};
+
+TBianHaoGuiZeInfo rule(const char* prefix, const char* bhw)
+{
+    TBianHaoGuiZeInfo r;
+    r.QianZui = QString::fromUtf8(prefix);
+    ReadBhw(QString::fromUtf8(bhw), r);
+    return r;
+}
+
+}  // namespace
+
+TEST(NumberingRule, CodeDigitsFallBackOneByOne)
+{
+    struct Case {
+        const char* bhw;
+        int nian, yue, ri, sun;
+    };
+    const Case cases[] = {
+        {"4223", 4, 2, 2, 3},  {"2003", 2, 0, 0, 3},     {"2206", 2, 2, 0, 6},
+        {"4020", 4, 0, 2, 0},  {"42", 4, 2, 2, 3},  // too short: the default code
+        {"", 4, 2, 2, 3},      {"5923", 4, 2, 2, 3},     {"3117", 4, 2, 2, 4},
+        {"4a2x", 4, 2, 2, 4},                             // letters are out-of-range digits
+        {"4 2-", 4, 2, 2, 4},  {"４２２３", 4, 2, 2, 4},  // full-width digits are no digits
+        {"42235", 4, 2, 2, 3},                            // only four characters count
+    };
+    for (const Case& c : cases) {
+        const TBianHaoGuiZeInfo r = rule("", c.bhw);
+        EXPECT_EQ(r.Nian, c.nian) << c.bhw;
+        EXPECT_EQ(r.Yue, c.yue) << c.bhw;
+        EXPECT_EQ(r.Ri, c.ri) << c.bhw;
+        EXPECT_EQ(r.Sun, c.sun) << c.bhw;
+    }
+}
+
+TEST_F(Numbering, RuleRowOrDefault)
+{
+    Transaction tra(con);
+    zn::db::execute(tra, QStringLiteral("insert into bhgz (stm, gzm, qz, bhw) values "
+                                        "('odd''tb', '怪', 'X-', '2a0x')"));
+    TBianHaoGuiZeInfo r;
+    ASSERT_TRUE(GetBianHaoGuiZe(tra, QStringLiteral("shdzbst"), r, data.logFile()));
+    EXPECT_EQ(r.MinCen, QStringLiteral("送货单"));
+    EXPECT_EQ(r.QianZui, QStringLiteral("No."));
+    EXPECT_EQ(NumberPrefix(r, kDay), QStringLiteral("No.20110227"));
+
+    ASSERT_TRUE(GetBianHaoGuiZe(tra, QStringLiteral("odd'tb"), r, data.logFile()));
+    EXPECT_EQ(r.MinCen, QStringLiteral("怪"));
+    EXPECT_EQ(NumberPrefix(r, kDay), QStringLiteral("X-1102"));
+    EXPECT_EQ(r.Sun, 4);
+
+    // No row: prefix "No.", year, month, day and three digits, named after the key.
+    ASSERT_TRUE(GetBianHaoGuiZe(tra, QStringLiteral("qtdzbst"), r, data.logFile()));
+    EXPECT_EQ(r.MinCen, QStringLiteral("qtdzbst"));
+    EXPECT_EQ(r.QianZui, QStringLiteral("No."));
+    EXPECT_EQ(std::make_tuple(r.Nian, r.Yue, r.Ri, r.Sun), std::make_tuple(4, 2, 2, 3));
+}
+
+TEST_F(Numbering, AnUnreadableRuleIsLogged)
+{
+    zn::db::ConnectionSettings s;
+    s.database = QDir(data.path()).filePath(QStringLiteral("main.mdb"));  // has no bhgz
+    zn::db::Connection master = zn::db::Connection::attach(s);
+    Transaction tra(master);
+    TBianHaoGuiZeInfo r;
+    EXPECT_FALSE(GetBianHaoGuiZe(tra, QStringLiteral("shdzbst"), r, data.logFile()));
+    EXPECT_TRUE(zn::test::readFile(data.logFile()).contains("201003162138"));
+}
+
+TEST_F(Numbering, NextNumber)
+{
+    struct Case {
+        const char* name;
+        TBianHaoGuiZeInfo rule;
+        QStringList existing;
+        QString next;
+    };
+    const Case cases[] = {
+        {"empty table", rule("No.", "4223"), {}, "No.20110227001"},
+        {"after 009", rule("No.", "4223"), {"No.20110227009", "No.20110227002"}, "No.20110227010"},
+        {"short year only", rule("", "2003"), {}, "11001"},
+        {"short year only, second", rule("", "2003"), {"11001"}, "11002"},
+        // The prefix "11" also occurs in the running number.
+        {"prefix inside the running number", rule("", "2003"), {"11011"}, "11012"},
+        {"wrong lengths typed by hand",
+         rule("No.", "4223"),
+         {"No.20110227009", "No.2011022712", "No.201102275000", "No.2011022799999"},
+         "No.20110227010"},
+        {"letters in the running number",
+         rule("No.", "4223"),
+         {"No.20110227005", "No.201102270A1", "No.20110227ZZZ"},
+         "No.20110227006"},
+        {"another day starts at 1",
+         rule("No.", "4223"),
+         {"No.20110226015", "No.20110228003"},
+         "No.20110227001"},
+        {"month rule ignores the day", rule("No.", "4203"), {"No.201102017"}, "No.201102018"},
+        {"a full width carries on", rule("No.", "4223"), {"No.20110227999"}, "No.201102271000"},
+        {"and keeps counting",
+         rule("No.", "4223"),
+         {"No.20110227999", "No.201102271000"},
+         "No.201102271001"},
+        {"a longer number joins once the width is full",
+         rule("No.", "4223"),
+         {"No.20110227999", "No.201102275000"},
+         "No.201102275001"},
+        {"no running-number digits", rule("No.", "4220"), {}, "No.201102271"},
+        {"no running-number digits, after 9",
+         rule("No.", "4220"),
+         {"No.201102279", "No.201102278"},
+         "No.2011022710"},
+        {"six digits", rule("", "4006"), {"2011000041"}, "2011000042"},
+        {"LIKE wildcards in the prefix are plain text",
+         rule("S_%", "4223"),
+         {"SXY20110227007"},
+         "S_%20110227001"},
+        {"quote in the prefix", rule("O'K", "4223"), {"O'K20110227003"}, "O'K20110227004"},
+    };
+    for (const Case& c : cases) {
+        Transaction tra(con);
+        addNumbers(tra, c.existing);
+        EXPECT_EQ(GetNewBianHao(tra, c.rule, QStringLiteral("shdzbst"), kDay, data.logFile())
+                      .toStdString(),
+                  c.next.toStdString())
+            << c.name;
+    }
+}
+
+TEST_F(Numbering, ATableThatIsNoPlainNameDrawsNothing)
+{
+    for (const char* table : {"nosuchtable", "shdzbst where 1=1 --", "shdzbst;", ""}) {
+        Transaction tra(con);
+        EXPECT_EQ(
+            GetNewBianHao(tra, rule("No.", "4223"), QString::fromUtf8(table), kDay, data.logFile()),
+            QString())
+            << table;
+    }
+    const QByteArray log = zn::test::readFile(data.logFile());
+    EXPECT_EQ(log.count("20100316"), 4);
+    EXPECT_TRUE(log.contains("shdzbst where 1=1 --"));
+}
+
+TEST(SerialNumbers, NeverRepeatWithinTheProcess)
+{
+    DocumentNumbering numbering;
+    const QDateTime t(QDate(2011, 2, 27), QTime(23, 59, 59, 998));
+    struct Step {
+        QDateTime now;
+        const char* lsh;
+    };
+    const Step steps[] = {
+        {t, "20110227235959998"},
+        {t, "20110227235959999"},                 // same millisecond
+        {t, "20110228000000000"},                 // carried into the next day
+        {t.addSecs(-3600), "20110228000000001"},  // clock set back
+        {t.addSecs(3600), "20110228005959998"},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(numbering.NewLsh(s.now), QLatin1String(s.lsh));
+}
