@@ -1,0 +1,14 @@
+#pragma once
+
+// The client's program-wide values. They belong to the main thread: the polling thread never
+// touches them.
+
+#include "shared/tuser.h"
+#include "shared/vkclasses.h"
+
+TAppInfo_vk& AppInfo();
+TZtInfo& ZtInfo();
+TXtszInfo& XtszInfo();
+TUser& CurrentUser();
+// Whether closing the main window asks first; cleared before every forced close.
+bool& ConfirmClose();
