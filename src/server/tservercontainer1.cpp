@@ -13,6 +13,9 @@ namespace {
 const QString kConsoleSection = QStringLiteral("FrmZuCuangKou");
 const QString kServiceSection = QStringLiteral("Service");
 constexpr int kDefaultPort = 1687;
+// 128 MiB per account set in use: a year of documents with their indexes stays in memory, and
+// the list queries of several clients run side by side instead of waiting for page reads.
+constexpr int kDefaultCachePages = 16384;
 // Transport events are not failures of a method and carry no error number of their own.
 constexpr qint64 kTransportEvent = 0;
 
@@ -49,6 +52,12 @@ TServiceSecrets ReadServiceSecrets(const QString& iniFile)
     return s;
 }
 
+int ReadCachePages(const QString& iniFile)
+{
+    return ReadIniInteger(QStringLiteral("CachePages"), kServiceSection, iniFile,
+                          kDefaultCachePages);
+}
+
 TServerContainer1::TServerContainer1(const TServerPaths& paths, TServerClassGroup& sessions)
     : m_paths(paths), m_sessions(sessions)
 {
@@ -70,6 +79,7 @@ bool TServerContainer1::Start(quint16 port)
     ctx.logFile = m_paths.LogFile;
     ctx.dbBase.user = secrets.DbUser;
     ctx.dbBase.password = secrets.DbPassword;
+    ctx.dbBase.cachePages = ReadCachePages(m_paths.IniFile);
     ctx.sessions = &m_sessions;
     ctx.poolSizeChanged = [this](int size) { m_poolSize = size; };
     ctx.moduleCounter = &m_moduleCount;

@@ -36,6 +36,9 @@ struct TServiceSecrets {
 };
 TServiceSecrets ReadServiceSecrets(const QString& iniFile);
 
+// The database cache of each account set in use, in pages (Set.Ini "Service", "CachePages").
+int ReadCachePages(const QString& iniFile);
+
 // Holds the remote-method service: the transport and the one shared TServerMethods1, which is
 // made at each start and destroyed at each stop together with its connection pool.
 class TServerContainer1 {

@@ -17,6 +17,8 @@ void addIdentity(fb::ParamBlock& dpb, const ConnectionSettings& s)
     if (!s.password.isEmpty())
         dpb.text(isc_dpb_password, s.password.toUtf8());
     dpb.text(isc_dpb_lc_ctype, s.charset.toUtf8());
+    if (s.cachePages > 0)
+        dpb.number(isc_dpb_num_buffers, s.cachePages);
 }
 
 // A page size > 0 creates the database (dialect 3, UTF8 by default); 0 attaches to it.

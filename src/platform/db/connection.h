@@ -14,6 +14,9 @@ struct ConnectionSettings {
     QString user = QStringLiteral("SYSDBA");
     QString password;  // the embedded engine ignores it
     QString charset = QStringLiteral("UTF8");
+    // Pages of the database's cache, asked for by the first attachment of a process; 0 keeps
+    // the engine's default (2048), too small for list queries over a year of documents.
+    int cachePages = 0;
 };
 
 // One attachment to a database. Used by one thread at a time; the caller sees to that.

@@ -228,18 +228,18 @@ end^
 SET TERM ; ^
 
 -- A note is settled when nothing of what is receivable is outstanding.
+-- The categories come from subqueries, not joins: a count over the view (every list page asks
+-- for one) then never touches the partner and employee tables.
 create view shdzbst as
 select z.lsh, z.djbh, z.ddh, z.khmc, z.shr, z.shdh, z.shdz, z.jsr, z.cydw, z.cyr, z.cydh,
        z.ydhm, z.ysfy, z.djje, z.yisje, z.yhje, z.yinsje, z.fphm, z.ywrq, z.lrsj, z.czy, z.bz,
        z.yx, z.sh, z.shsj, z.ysh,
-       w.lbbh as wldwlbbh,
-       y.lbbh as yglbbh,
+       (select w.lbbh from wldwzl w where w.dwmc = z.khmc) as wldwlbbh,
+       (select y.lbbh from ygzl y where y.ygxm = z.jsr) as yglbbh,
        coalesce(z.yinsje, 0) - coalesce(z.yisje, 0) as ysye,
        cast(case when coalesce(z.yinsje, 0) - coalesce(z.yisje, 0) <= 0 then 1 else 0 end
             as smallint) as yjq
-from shdzb z
-left join wldwzl w on w.dwmc = z.khmc
-left join ygzl y on y.ygxm = z.jsr;
+from shdzb z;
 
 -- Built on the tables rather than on shdzbst, so that a search by product can start from the
 -- lines' index. Product names need not be unique: the category is that of the product with the
@@ -249,16 +249,14 @@ select z.lsh, z.djbh, z.ddh, z.khmc, z.jsr, z.ywrq, z.lrsj, z.czy, z.yx, z.sh, z
        cast(case when coalesce(z.yinsje, 0) - coalesce(z.yisje, 0) <= 0 then 1 else 0 end
             as smallint) as yjq,
        c.xh, c.spmc, c.xhgg, c.dw, c.dj, c.sl, c.je, c.bz,
-       w.lbbh as wldwlbbh,
-       y.lbbh as yglbbh,
+       (select w.lbbh from wldwzl w where w.dwmc = z.khmc) as wldwlbbh,
+       (select y.lbbh from ygzl y where y.ygxm = z.jsr) as yglbbh,
        (select first 1 s.lbbh from spzl s
         where s.spmc = c.spmc
         order by case when coalesce(s.xhgg, '') = coalesce(c.xhgg, '') then 0 else 1 end, s.id)
          as splbbh
 from shdcb c
-join shdzb z on z.lsh = c.lsh
-left join wldwzl w on w.dwmc = z.khmc
-left join ygzl y on y.ygxm = z.jsr;
+join shdzb z on z.lsh = c.lsh;
 
 -- ---------------------------------------------------------------- settings and rules
 

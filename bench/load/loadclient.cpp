@@ -1,0 +1,63 @@
+#include "loadclient.h"
+
+#include "shared/gonyoumukuai.h"
+#include "shared/sccanshulei.h"
+#include "shared/tuser.h"
+
+namespace zn::load {
+
+using zn::rpc::WireValue;
+
+bool LoadClient::open(const Endpoint& endpoint)
+{
+    if (!m_rpc.connectToServer(endpoint.host, endpoint.port, endpoint.connectionPassword)) {
+        m_error = QStringLiteral("connect: ") + m_rpc.errorText();
+        return false;
+    }
+    return login(endpoint);
+}
+
+bool LoadClient::login(const Endpoint& endpoint)
+{
+    TUser user;
+    user.Name = endpoint.operatorName;
+    user.Pass = Md5Hex(endpoint.operatorPassword);
+    TsmDlYz_Out primed;
+    primed.YhOle = user.ToOle();
+    const auto reply = call("smDlYz", WireValue(endpoint.accountFolder), PackRecord(primed));
+    const QString problem = replyProblem(reply);
+    if (!problem.isEmpty()) {
+        const QString reStr =
+            reply.ok ? UnpackRecord<TsmDlYz_Out>(reply.params.at(1)).ReStr : QString();
+        m_error = QStringLiteral("login: ") + problem + QLatin1Char(' ') + reStr;
+        return false;
+    }
+    const auto out = UnpackRecord<TsmDlYz_Out>(reply.params.at(1));
+    m_sessionId = out.Id;
+    m_user = out.YhOle;
+    return true;
+}
+
+zn::rpc::RpcResult LoadClient::call(const char* method, const WireValue& in, const WireValue& out)
+{
+    const WireValue params = WireValue::array(0, {in, out});
+    const auto start = std::chrono::steady_clock::now();
+    zn::rpc::RpcResult reply = m_rpc.call(QualifiedMethodName(method), params);
+    m_lastCall = std::chrono::steady_clock::now() - start;
+    return reply;
+}
+
+QString replyProblem(const zn::rpc::RpcResult& reply)
+{
+    if (reply.fault)
+        return QStringLiteral("fault: ") + reply.error;
+    if (!reply.ok)
+        return QStringLiteral("connection: ") + reply.error;
+    if (reply.result != WireValue::fromBool(true))
+        return QStringLiteral("result false");
+    if (!reply.params.isArray() || reply.params.count() < 2)
+        return QStringLiteral("reply without VarOut");
+    return {};
+}
+
+}  // namespace zn::load

@@ -1,0 +1,213 @@
+#include <cstdio>
+#include <optional>
+#include <QFile>
+#include <stdexcept>
+
+#include "accountset.h"
+#include "driver.h"
+#include "inprocess.h"
+#include "pagequery.h"
+#include "platform/dataset/datapacket.h"
+#include "scenario.h"
+#include "shared/sccanshulei.h"
+#include "shared/tuser.h"
+#include "target.h"
+
+namespace zn::load {
+
+namespace {
+
+// A user paging through the delivery-note list.
+class PageAction : public ClientAction {
+public:
+    // count < 0: take the count of the first reply.
+    PageAction(qint64 count, unsigned seed) : m_count(count), m_picker(count, seed) {}
+
+    QString step(LoadClient& client) override
+    {
+        const int page = m_picker.next();
+        const TsmGetSj_in in{client.sessionId(), client.user(), QxNoneNeeded,
+                             zn::rpc::WireValue::stringArray(PageQuery::statements(page))};
+        const auto reply = client.call("smGetSj2", PackRecord(in));
+        const QString problem = replyProblem(reply);
+        if (!problem.isEmpty())
+            return problem + QLatin1Char(' ') + reStr(reply);
+        const auto out = UnpackRecord<TsmGetSj_Out>(reply.params.at(1));
+        if (m_count < 0)
+            m_count = countIn(out.JgData);
+        return PageQuery::checkPackets(out.JgData, m_count, page);
+    }
+    qint64 count() const { return m_count; }
+
+private:
+    static QString reStr(const zn::rpc::RpcResult& reply)
+    {
+        return reply.ok && reply.params.isArray() && reply.params.count() > 1
+                   ? UnpackRecord<TsmGetSj_Out>(reply.params.at(1)).ReStr
+                   : QString();
+    }
+    static qint64 countIn(const zn::rpc::WireValue& jgData)
+    {
+        zn::data::MemDataSet ds;
+        const bool ok = jgData.isArray() && jgData.count() > 0 &&
+                        zn::data::fromXmlPacket(jgData.at(jgData.lowBound()).toString(), ds);
+        return ok ? PageQuery::countOf(ds) : -1;
+    }
+
+    qint64 m_count;
+    PagePicker m_picker;
+};
+
+// The count as the server reports it, from one call of its own.
+qint64 probeCount(const Endpoint& endpoint)
+{
+    LoadClient client;
+    if (!client.open(endpoint))
+        throw std::runtime_error(client.errorText().toStdString());
+    PageAction probe(-1, 0);
+    const QString problem = probe.step(client);
+    if (!problem.isEmpty())
+        throw std::runtime_error("the first page query failed: " + problem.toStdString());
+    return probe.count();
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+QString plural(int n, const char* word)
+{
+    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s");
+}
+
+void printTargetCheck(const char* against, double serverP50, double inProcessP50)
+{
+    const double limit = 1.5 * inProcessP50 + 1.0;
+    std::printf("  target (%s): p50 %.3f <= 1.5 x %.3f + 1 = %.3f ms: %s\n", against, serverP50,
+                inProcessP50, limit, serverP50 <= limit ? "ok" : "NOT MET");
+}
+
+void printInProcess(const InProcessRun& run, int threads)
+{
+    printFigures(summarize(QStringLiteral("in-process, ") + plural(threads, "thread"), run.both,
+                           run.seconds, run.errors));
+    printFigures(summarize(QStringLiteral("  count statement"), run.count, run.seconds, 0));
+    printFigures(summarize(QStringLiteral("  page statement"), run.page, run.seconds, 0));
+    printFigures(summarize(QStringLiteral("  + XML packets"), run.withXml, run.seconds, 0));
+}
+
+void printProblems(const QStringList& problems)
+{
+    for (const QString& p : problems)
+        std::printf("    error: %s\n", qPrintable(p));
+}
+
+struct PageSettings {
+    std::vector<int> clientCounts;
+    int seconds = 10;
+    std::optional<LoadAccount> account;  // the database file, when the server runs here
+};
+
+class PageScenario : public Scenario {
+public:
+    QString name() const override { return QStringLiteral("page"); }
+    QString synopsis() const override
+    {
+        return QStringLiteral(
+            "--data-dir DIR [--clients 1,8] [--seconds 10] [--account load] "
+            "[--host H --port P]");
+    }
+    QStringList optionNames() const override
+    {
+        return ServerTarget::optionNames()
+               << QStringLiteral("clients") << QStringLiteral("seconds");
+    }
+
+    int run(const Options& options) override
+    {
+        const PageSettings settings = read(options);
+        std::printf("load average at start: %s\n", qPrintable(loadAverage()));
+        const ServerTarget target(options);
+        const qint64 count = probeCount(target.endpoint());
+        if (settings.account && countValidNotes(*settings.account) != count)
+            throw std::runtime_error("the server counts other notes than the database file");
+        std::printf("%lld valid notes; %d-row pages 1 to %d at random; %d s per line\n", count,
+                    PageQuery::kRowsPerPage, PageQuery::pagesVisited(count), settings.seconds);
+        printFiguresHeader();
+        const std::int64_t errors = measureAll(settings, target, count);
+        std::printf("load average at end: %s\n", qPrintable(loadAverage()));
+        return errors == 0 ? 0 : 1;
+    }
+
+private:
+    static PageSettings read(const Options& options)
+    {
+        PageSettings s;
+        s.clientCounts = options.integers(QStringLiteral("clients"), {1, 8}, 1, 256);
+        s.seconds = options.integer(QStringLiteral("seconds"), 10, 1, 3600);
+        if (ServerTarget::isRemote(options))
+            return s;
+        s.account.emplace(
+            options.requiredText(QStringLiteral("data-dir")),
+            options.text(QStringLiteral("account"), QLatin1String(LoadAccount::kDefaultFolder)));
+        if (!s.account->exists())
+            throw std::runtime_error(s.account->databasePath().toStdString() +
+                                     " is missing; run zelmor-load seed first");
+        return s;
+    }
+
+    // In-process figures (when the database is here) and server figures for each client count.
+    static std::int64_t measureAll(const PageSettings& s, const ServerTarget& target, qint64 count)
+    {
+        std::optional<double> baseline;
+        std::int64_t errors = 0;
+        if (s.account) {
+            const InProcessRun single = measureInProcess(*s.account, count, 1, s.seconds);
+            printInProcess(single, 1);
+            baseline = single.both.percentileMs(50);
+            errors += single.errors;
+        }
+        for (const int n : s.clientCounts) {
+            std::optional<double> same;
+            if (s.account && n > 1) {
+                const InProcessRun parallel = measureInProcess(*s.account, count, n, s.seconds);
+                printInProcess(parallel, n);
+                same = parallel.both.percentileMs(50);
+                errors += parallel.errors;
+            }
+            errors += throughServer(target, n, s.seconds, count, baseline, same);
+        }
+        return errors;
+    }
+
+    static std::int64_t throughServer(const ServerTarget& target, int clients, int seconds,
+                                      qint64 count, std::optional<double> baseline,
+                                      std::optional<double> sameConcurrency)
+    {
+        const ClientRun run = runClients(target.endpoint(), clients, seconds, [count](int i) {
+            return std::make_unique<PageAction>(count, unsigned(1000 + i));
+        });
+        const Figures f = summarize(QStringLiteral("server, ") + plural(clients, "client"),
+                                    run.latency, run.seconds, run.errors);
+        printFigures(f);
+        if (baseline)
+            printTargetCheck("in-process, 1 thread", f.p50, *baseline);
+        if (sameConcurrency)
+            printTargetCheck("in-process, as many threads", f.p50, *sameConcurrency);
+        printProblems(run.problems);
+        return run.errors;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Scenario> makePageScenario()
+{
+    return std::make_unique<PageScenario>();
+}
+
+}  // namespace zn::load

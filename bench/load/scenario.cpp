@@ -1,0 +1,49 @@
+#include "scenario.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace zn::load {
+
+namespace {
+
+void printUsage(const std::vector<std::unique_ptr<Scenario>>& scenarios)
+{
+    std::fprintf(stderr, "usage:\n");
+    for (const auto& s : scenarios)
+        std::fprintf(stderr, "  zelmor-load %s %s\n", qPrintable(s->name()),
+                     qPrintable(s->synopsis()));
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Scenario>> allScenarios()
+{
+    std::vector<std::unique_ptr<Scenario>> list;
+    list.push_back(makeSeedScenario());
+    list.push_back(makePageScenario());
+    return list;
+}
+
+int runLoadTool(const QStringList& args)
+{
+    const auto scenarios = allScenarios();
+    for (const auto& s : scenarios) {
+        if (args.isEmpty() || args.first() != s->name())
+            continue;
+        try {
+            return s->run(Options(args.mid(1), s->optionNames()));
+        } catch (const UsageError& e) {
+            std::fprintf(stderr, "zelmor-load %s: %s\n", qPrintable(s->name()), e.what());
+            printUsage(scenarios);
+            return 2;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "zelmor-load %s: %s\n", qPrintable(s->name()), e.what());
+            return 1;
+        }
+    }
+    printUsage(scenarios);
+    return 2;
+}
+
+}  // namespace zn::load

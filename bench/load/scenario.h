@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "options.h"
+
+namespace zn::load {
+
+// One subcommand of zelmor-load: seeding data or a measured load of one kind.
+class Scenario {
+public:
+    virtual ~Scenario() = default;
+    virtual QString name() const = 0;
+    // The options it accepts, for the help text, e.g. "--data-dir DIR [--seconds 10]".
+    virtual QString synopsis() const = 0;
+    virtual QStringList optionNames() const = 0;
+    // The process's exit code. May throw UsageError and std::runtime_error.
+    virtual int run(const Options& options) = 0;
+};
+
+std::unique_ptr<Scenario> makeSeedScenario();
+std::unique_ptr<Scenario> makePageScenario();
+
+std::vector<std::unique_ptr<Scenario>> allScenarios();
+
+// args: the command line without the program name.
+int runLoadTool(const QStringList& args);
+
+}  // namespace zn::load

@@ -1,0 +1,52 @@
+#include "target.h"
+
+#include <QDir>
+#include <stdexcept>
+
+#include "accountset.h"
+#include "server/serverclass.h"
+#include "server/tservercontainer1.h"
+
+namespace zn::load {
+
+QStringList ServerTarget::optionNames()
+{
+    return {QStringLiteral("data-dir"), QStringLiteral("host"), QStringLiteral("port"),
+            QStringLiteral("account")};
+}
+
+bool ServerTarget::isRemote(const Options& options)
+{
+    return options.has(QStringLiteral("host"));
+}
+
+ServerTarget::ServerTarget(const Options& options)
+{
+    m_endpoint.accountFolder =
+        options.text(QStringLiteral("account"), QLatin1String(LoadAccount::kDefaultFolder));
+    m_endpoint.operatorName = operatorName();
+    if (isRemote(options)) {
+        m_endpoint.host = options.text(QStringLiteral("host"));
+        m_endpoint.port = quint16(options.integer(QStringLiteral("port"), 1687, 1, 65535));
+        return;
+    }
+    if (options.has(QStringLiteral("port")))
+        throw UsageError(QStringLiteral("--port goes with --host"));
+    start(options.requiredText(QStringLiteral("data-dir")));
+}
+
+ServerTarget::~ServerTarget() = default;
+
+void ServerTarget::start(const QString& dataDir)
+{
+    const TServerPaths paths(dataDir);
+    m_sessions = std::make_unique<TServerClassGroup>(paths.LogFile);
+    m_container = std::make_unique<TServerContainer1>(paths, *m_sessions);
+    m_container->SetAddress(QHostAddress::LocalHost);
+    if (!m_container->Start(0))
+        throw std::runtime_error("the server did not start: " +
+                                 m_container->ErrorText().toStdString());
+    m_endpoint.port = m_container->Port();
+}
+
+}  // namespace zn::load

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <QString>
+#include <QStringList>
+
+#include "loadclient.h"
+#include "options.h"
+
+class TServerClassGroup;
+class TServerContainer1;
+
+namespace zn::load {
+
+// The server the simulated clients talk to: a running one named by --host and --port, or else
+// one started in this process on --data-dir (loopback, a free port), as the program would run.
+class ServerTarget {
+public:
+    // The options every client scenario shares.
+    static QStringList optionNames();
+    static bool isRemote(const Options& options);
+    // Throws UsageError and std::runtime_error.
+    explicit ServerTarget(const Options& options);
+    ~ServerTarget();
+    ServerTarget(const ServerTarget&) = delete;
+    ServerTarget& operator=(const ServerTarget&) = delete;
+
+    const Endpoint& endpoint() const { return m_endpoint; }
+    bool inProcess() const { return m_container != nullptr; }
+
+private:
+    void start(const QString& dataDir);
+
+    Endpoint m_endpoint;
+    std::unique_ptr<TServerClassGroup> m_sessions;
+    std::unique_ptr<TServerContainer1> m_container;
+};
+
+}  // namespace zn::load
