@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <QDialog>
+#include <QString>
+
+#include "shared/tcols_vk.h"
+
+namespace Ui {
+class TFrmPaiXuSeZhi;
+}
+
+// The sort settings dialog. The caller sets Lbzd, calls ChuShiZhi(), runs exec() and reloads its
+// data when HadSave is true. Saving sets SortType, SortFields and SortValues only; the
+// single-column field and direction belong to the title clicks.
+// Stands on QDialog until it moves onto TFrmBase: then sName and fIniFile go, ChuShiZhi and
+// FormShow become overrides and showEvent goes.
+class TFrmPaiXuSeZhi : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmPaiXuSeZhi(QWidget* parent = nullptr);
+    ~TFrmPaiXuSeZhi() override;
+
+    void ChuShiZhi();
+
+    QString sName;
+    QString fIniFile;
+    TCols_vk* Lbzd = nullptr;  // owned by the caller
+    bool HadSave = false;
+
+    // Empty when every row of the sort list names a column; else the message that refuses it.
+    QString CheckSortList() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void FormShow();
+
+private:
+    bool fillFromLbzd();
+    void fillAvailable();
+    void fillSortList();
+    void appendSortRow(const QString& caption, const QString& direction);
+    void appendPlaceholderRow();
+    bool sortListEmpty() const;
+    int sortRowOf(const QString& caption) const;
+    void addColumn();
+    void removeColumn();
+    void moveSortRow(int delta);
+    void save();
+    void refuseAndClose();
+
+    std::unique_ptr<Ui::TFrmPaiXuSeZhi> ui;
+};
