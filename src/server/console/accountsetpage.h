@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <QWidget>
+
+#include "platform/dataset/memdataset.h"
+#include "platform/db/connection.h"
+#include "server/tservercontainer1.h"
+#include "shared/tcols_vk.h"
+
+class ConsolePrompter;
+class QHBoxLayout;
+class TZangTaoGuanLi;
+
+namespace zn::grid {
+class DataGrid;
+}
+
+// The console's tab "账套管理": the list of account sets over the master connection, which it
+// keeps open for the program's lifetime, and the administration actions.
+class AccountSetPage : public QWidget {
+    Q_OBJECT
+public:
+    // serviceRunning tells whether clients may hold the account sets' files open.
+    AccountSetPage(const TServerPaths& paths, std::function<bool()> serviceRunning,
+                   QWidget* parent = nullptr);
+    ~AccountSetPage() override;
+
+    // The start of the message when the master database cannot be opened; the error follows.
+    static QString ConnectionFailedText();
+    // Opens the master connection; shows why on failure.
+    bool ConToZangTaoLieBiao();
+    // Reads the column layout and the list; shows why on failure.
+    void LoadList();
+
+    void Btn5Click();   // create
+    void Btn6Click();   // delete
+    void Btn8Click();   // back up
+    void Btn10Click();  // restore
+    void Btn9Click();   // change the administration password
+
+signals:
+    // An action is about to show its dialogs and boxes.
+    void actionStarting();
+
+private:
+    using Action = std::function<bool(TZangTaoGuanLi&)>;
+    using RowAction =
+        std::function<bool(TZangTaoGuanLi&, const QString& ztm, const QString& ztdir)>;
+
+    QHBoxLayout* buildToolbar();
+    void run(const Action& action, bool reloadOnSuccess);
+    void runOnSelected(const RowAction& action, bool reloadOnSuccess);
+    void reloadList();
+
+    const TServerPaths m_paths;
+    zn::db::ConnectionSettings m_dbBase;
+    zn::db::Connection SqlConZangTaoLieBiao;
+    zn::data::MemDataSet MyCdsZangTaoLieBiao;
+    TCols_vk Lbzd;
+    zn::grid::DataGrid* m_grid = nullptr;
+    std::unique_ptr<ConsolePrompter> m_prompter;
+    std::unique_ptr<TZangTaoGuanLi> m_admin;
+};

@@ -1,0 +1,44 @@
+#include "server/console/runconsole.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "server/commandline.h"
+#include "server/console/accountsetpage.h"
+#include "server/console/tfrmzucuangkou.h"
+#include "server/datafolderlock.h"
+#include "shared/widgets/my_dlgbox.h"
+
+bool DisplayAvailable()
+{
+    const QString platform =
+        qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    return !platform.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+int RunConsole(const ServerCommandLine& options)
+{
+    const TServerPaths paths(options.dataDir);
+    if (!QDir().mkpath(paths.DataDir)) {
+        ShowInfo(QStringLiteral("无法创建数据文件夹：") + QDir::toNativeSeparators(paths.DataDir));
+        return 1;
+    }
+    // The databases of a data folder belong to one program; a second one is turned away before
+    // it can touch them, with the text that names running two copies.
+    TDataFolderLock lock(paths.DataDir);
+    if (!lock.TryLock()) {
+        ShowInfo(AccountSetPage::ConnectionFailedText() + lock.ErrorText());
+        return 1;
+    }
+    // Hidden in the tray the console is no visible window, and closing a box then must not end
+    // the program: only the console's own close does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TFrmZuCuangKou window({options.dataDir, options.port, QHostAddress(QHostAddress::Any)});
+    QObject::connect(&window, &TFrmZuCuangKou::closed, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.show();
+    return QApplication::exec();
+}
