@@ -7,6 +7,7 @@
 #include "server/console/accountsetpage.h"
 #include "server/console/tfrmzucuangkou.h"
 #include "server/datafolderlock.h"
+#include "server/quitonsignals.h"
 #include "shared/widgets/my_dlgbox.h"
 
 bool DisplayAvailable()
@@ -39,6 +40,13 @@ int RunConsole(const ServerCommandLine& options)
     TFrmZuCuangKou window({options.dataDir, options.port, QHostAddress(QHostAddress::Any)});
     QObject::connect(&window, &TFrmZuCuangKou::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // A service manager stops the program with a signal: stop the service in order and quit
+    // without the close question. Installed before the database engine loads, whose own handlers
+    // then pass the signal on to this one.
+    const QuitOnSignals quit([&window] {
+        window.StopServer();
+        QCoreApplication::exit(0);  // quit() would try to close the window, which asks first
+    });
     window.show();
     return QApplication::exec();
 }
