@@ -229,7 +229,8 @@ SET TERM ; ^
 
 -- A note is settled when nothing of what is receivable is outstanding.
 -- The categories come from subqueries, not joins: a count over the view (every list page asks
--- for one) then never touches the partner and employee tables.
+-- for one) then never touches the partner and employee tables. The join with the one-row
+-- rdb$database keeps the view read only: documents change through their table.
 create view shdzbst as
 select z.lsh, z.djbh, z.ddh, z.khmc, z.shr, z.shdh, z.shdz, z.jsr, z.cydw, z.cyr, z.cydh,
        z.ydhm, z.ysfy, z.djje, z.yisje, z.yhje, z.yinsje, z.fphm, z.ywrq, z.lrsj, z.czy, z.bz,
@@ -239,7 +240,8 @@ select z.lsh, z.djbh, z.ddh, z.khmc, z.shr, z.shdh, z.shdz, z.jsr, z.cydw, z.cyr
        coalesce(z.yinsje, 0) - coalesce(z.yisje, 0) as ysye,
        cast(case when coalesce(z.yinsje, 0) - coalesce(z.yisje, 0) <= 0 then 1 else 0 end
             as smallint) as yjq
-from shdzb z;
+from shdzb z
+cross join rdb$database;
 
 -- Built on the tables rather than on shdzbst, so that a search by product can start from the
 -- lines' index. Product names need not be unique: the category is that of the product with the
