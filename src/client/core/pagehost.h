@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The tab operations of the main window, called by child pages (TFrmBase). The main window
+// implements them and registers itself with TFrmBase::SetPageHost; without a host the calls are
+// skipped. Names are unique per open page: "_" + form key + the form's handle.
+class TPageHost {
+public:
+    virtual ~TPageHost() = default;
+    // Adds a tab for a child page that is being shown.
+    virtual void tsAdd(const QString& vName, const QString& tsCaption) = 0;
+    // Makes the tab with this name the active one; nothing when there is none.
+    virtual void TsActive(const QString& Name) = 0;
+    // Removes the tab with this name; nothing when there is none.
+    virtual void TsFree(const QString& TsName) = 0;
+};
