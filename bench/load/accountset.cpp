@@ -103,6 +103,11 @@ QString LoadAccount::databasePath() const
     return QDir(m_dataDir).filePath(m_folder + QStringLiteral("/data.mdb"));
 }
 
+QString LoadAccount::logFile() const
+{
+    return TServerPaths(m_dataDir).LogFile;
+}
+
 bool LoadAccount::exists() const
 {
     return QFileInfo::exists(databasePath());

@@ -20,6 +20,8 @@ public:
 
     const QString& folder() const { return m_folder; }
     QString databasePath() const;
+    // The server's log in the data folder.
+    QString logFile() const;
     bool exists() const;
     // Makes the data folder, the account set, its operator and basic data where missing.
     // Throws std::runtime_error (zn::db::DbError included).

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <latch>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
-#include "joinedthread.h"
 #include "pagequery.h"
 #include "server/tmydataset.h"
+#include "timedthreads.h"
 
 namespace zn::load {
 
@@ -57,32 +55,6 @@ private:
     qint64 m_count;
 };
 
-void readPages(InProcessRun& run, const LoadAccount& account, qint64 count, unsigned seed,
-               Arrival& arrival, int seconds)
-{
-    PageReader reader(account, count);
-    PagePicker picker(count, seed);
-    InProcessRun warmUp;
-    reader.measure(warmUp, 1);
-    arrival.waitForAll();
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline)
-        reader.measure(run, picker.next());
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void readPagesGuarded(InProcessRun& run, const LoadAccount& account, qint64 count, unsigned seed,
-                      std::latch& ready, int seconds)
-{
-    Arrival arrival(ready);
-    try {
-        readPages(run, account, count, seed, arrival, seconds);
-    } catch (const std::exception& e) {
-        run.failure = QString::fromUtf8(e.what());
-    }
-}
-
 }  // namespace
 
 void InProcessRun::merge(const InProcessRun& other)
@@ -107,20 +79,18 @@ qint64 countValidNotes(const LoadAccount& account)
 InProcessRun measureInProcess(const LoadAccount& account, qint64 count, int threads, int seconds)
 {
     std::vector<InProcessRun> runs(static_cast<std::size_t>(threads));
-    std::latch ready(threads);
-    {
-        std::vector<std::unique_ptr<JoinedThread>> workers;
-        for (int i = 0; i < threads; ++i)
-            workers.push_back(std::make_unique<JoinedThread>(
-                readPagesGuarded, std::ref(runs[std::size_t(i)]), std::cref(account), count,
-                unsigned(1 + i), std::ref(ready), seconds));
-    }
+    const double longest = runTimedThreads(threads, seconds, [&](int i) -> TimedStep {
+        auto reader = std::make_shared<PageReader>(account, count);
+        InProcessRun warmUp;
+        reader->measure(warmUp, 1);
+        auto picker = std::make_shared<PagePicker>(count, unsigned(1 + i));
+        InProcessRun& run = runs[std::size_t(i)];
+        return [reader, picker, &run] { reader->measure(run, picker->next()); };
+    });
     InProcessRun all;
-    for (const InProcessRun& r : runs) {
-        if (!r.failure.isEmpty())
-            throw std::runtime_error("in-process: " + r.failure.toStdString());
+    for (const InProcessRun& r : runs)
         all.merge(r);
-    }
+    all.seconds = longest;
     return all;
 }
 

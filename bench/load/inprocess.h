@@ -19,7 +19,6 @@ struct InProcessRun {
     std::int64_t errors = 0;
     double seconds = 0;
     std::int64_t xmlBytes = 0;
-    QString failure;  // why a thread stopped early
 
     void merge(const InProcessRun& other);
 };

@@ -10,7 +10,11 @@ namespace zn::load {
 // Every latency of a run, kept whole so that percentiles are exact.
 class LatencyRecorder {
 public:
-    void add(std::chrono::nanoseconds d) { m_ns.push_back(d.count()); }
+    void add(std::chrono::nanoseconds d)
+    {
+        m_ns.push_back(d.count());
+        m_sorted = false;
+    }
     void merge(const LatencyRecorder& other);
 
     std::int64_t count() const { return std::int64_t(m_ns.size()); }

@@ -66,6 +66,12 @@ NoteGenerator::NoteGenerator(int notes, int linesPerNote, const QDate& lastDay)
 {
 }
 
+NoteGenerator NoteGenerator::contentsOnly(int linesPerNote)
+{
+    // Enough notes for any run, so that the contents keep varying.
+    return NoteGenerator(1000000, linesPerNote, QDate::currentDate());
+}
+
 QString NoteGenerator::digits(int count)
 {
     QString s;

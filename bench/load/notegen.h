@@ -8,6 +8,34 @@
 
 namespace zn::load {
 
+// Positions in Note::header.
+namespace field {
+enum Header : int {
+    Lsh,
+    Djbh,
+    Ddh,
+    Khmc,
+    Shr,
+    Shdh,
+    Shdz,
+    Jsr,
+    Cydw,
+    Cyr,
+    Cydh,
+    Ydhm,
+    Ysfy,
+    Djje,
+    Yisje,
+    Yhje,
+    Fphm,
+    Ywrq,
+    Czy,
+    Bz
+};
+// Positions in each of Note::lines.
+enum Line : int { LineLsh, Xh, Spmc, Xhgg, Dw, Dj, Sl, Je, LineBz };
+}  // namespace field
+
 // One delivery note as insert parameters.
 struct Note {
     QString lsh;
@@ -27,6 +55,8 @@ QString lineInsertSql();
 class NoteGenerator {
 public:
     NoteGenerator(int notes, int linesPerNote, const QDate& lastDay);
+    // For notes whose contents alone are used, their dates and numbers being set anew.
+    static NoteGenerator contentsOnly(int linesPerNote);
 
     Note next();
 

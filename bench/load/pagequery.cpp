@@ -8,7 +8,7 @@ namespace zn::load {
 
 namespace {
 
-// The delivery-note list's columns in their default order.
+// The delivery-note header model's columns in their default order.
 const char* const kColumns =
     "LSH,DJBH,DDH,KHMC,SHR,SHDH,SHDZ,JSR,CYDW,CYR,CYDH,YDHM,YSFY,DJJE,YISJE,YHJE,FPHM,YWRQ,LRSJ,"
     "CZY,BZ,YX,SH,WLDWLBBH,SHSJ,YGLBBH,YJQ,YINSJE,ysye,YSH";
@@ -23,6 +23,11 @@ qint64 rowsOnPage(qint64 count, int page)
 
 }  // namespace
 
+QString headerModelSelect()
+{
+    return QStringLiteral("select ") + QLatin1String(kColumns);
+}
+
 QString PageQuery::countSql()
 {
     return QStringLiteral("select count(*) as jls from shdzbst ") + QLatin1String(kCondition);
@@ -32,8 +37,7 @@ QString PageQuery::pageSql(int page)
 {
     const int first = (page - 1) * kRowsPerPage + 1;
     const int last = page * kRowsPerPage;
-    return QStringLiteral("select ") + QLatin1String(kColumns) + QStringLiteral(" from shdzbst ") +
-           QLatin1String(kCondition) +
+    return headerModelSelect() + QStringLiteral(" from shdzbst ") + QLatin1String(kCondition) +
            QStringLiteral(" order by LSH DESC rows %1 to %2").arg(first).arg(last);
 }
 

@@ -9,6 +9,10 @@
 
 namespace zn::load {
 
+// "select " and every column of the delivery-note header model, as the list and the editor
+// query the header view.
+QString headerModelSelect();
+
 // The delivery-note list's first load as the client sends it in one call: the count of the
 // valid notes, then a page of them in the list's default order.
 class PageQuery {

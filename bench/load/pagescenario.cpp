@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <optional>
-#include <QFile>
 #include <stdexcept>
 
 #include "accountset.h"
@@ -8,6 +7,7 @@
 #include "inprocess.h"
 #include "pagequery.h"
 #include "platform/dataset/datapacket.h"
+#include "report.h"
 #include "scenario.h"
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
@@ -71,19 +71,6 @@ qint64 probeCount(const Endpoint& endpoint)
     return probe.count();
 }
 
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
-QString plural(int n, const char* word)
-{
-    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s");
-}
-
 void printTargetCheck(const char* against, double serverP50, double inProcessP50)
 {
     const double limit = 1.5 * inProcessP50 + 1.0;
@@ -98,12 +85,6 @@ void printInProcess(const InProcessRun& run, int threads)
     printFigures(summarize(QStringLiteral("  count statement"), run.count, run.seconds, 0));
     printFigures(summarize(QStringLiteral("  page statement"), run.page, run.seconds, 0));
     printFigures(summarize(QStringLiteral("  + XML packets"), run.withXml, run.seconds, 0));
-}
-
-void printProblems(const QStringList& problems)
-{
-    for (const QString& p : problems)
-        std::printf("    error: %s\n", qPrintable(p));
 }
 
 struct PageSettings {
@@ -149,14 +130,7 @@ private:
         PageSettings s;
         s.clientCounts = options.integers(QStringLiteral("clients"), {1, 8}, 1, 256);
         s.seconds = options.integer(QStringLiteral("seconds"), 10, 1, 3600);
-        if (ServerTarget::isRemote(options))
-            return s;
-        s.account.emplace(
-            options.requiredText(QStringLiteral("data-dir")),
-            options.text(QStringLiteral("account"), QLatin1String(LoadAccount::kDefaultFolder)));
-        if (!s.account->exists())
-            throw std::runtime_error(s.account->databasePath().toStdString() +
-                                     " is missing; run zelmor-load seed first");
+        s.account = ServerTarget::localAccount(options);
         return s;
     }
 

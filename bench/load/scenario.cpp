@@ -22,6 +22,8 @@ std::vector<std::unique_ptr<Scenario>> allScenarios()
     std::vector<std::unique_ptr<Scenario>> list;
     list.push_back(makeSeedScenario());
     list.push_back(makePageScenario());
+    list.push_back(makeSaveScenario());
+    list.push_back(makeDocsScenario());
     return list;
 }
 

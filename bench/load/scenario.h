@@ -23,6 +23,8 @@ public:
 
 std::unique_ptr<Scenario> makeSeedScenario();
 std::unique_ptr<Scenario> makePageScenario();
+std::unique_ptr<Scenario> makeSaveScenario();
+std::unique_ptr<Scenario> makeDocsScenario();
 
 std::vector<std::unique_ptr<Scenario>> allScenarios();
 

@@ -20,6 +20,19 @@ bool ServerTarget::isRemote(const Options& options)
     return options.has(QStringLiteral("host"));
 }
 
+std::optional<LoadAccount> ServerTarget::localAccount(const Options& options)
+{
+    if (isRemote(options))
+        return std::nullopt;
+    LoadAccount account(
+        options.requiredText(QStringLiteral("data-dir")),
+        options.text(QStringLiteral("account"), QLatin1String(LoadAccount::kDefaultFolder)));
+    if (!account.exists())
+        throw std::runtime_error(account.databasePath().toStdString() +
+                                 " is missing; run zelmor-load seed first");
+    return account;
+}
+
 ServerTarget::ServerTarget(const Options& options)
 {
     m_endpoint.accountFolder =

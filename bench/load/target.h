@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
+#include "accountset.h"
 #include "loadclient.h"
 #include "options.h"
 
@@ -19,6 +21,9 @@ public:
     // The options every client scenario shares.
     static QStringList optionNames();
     static bool isRemote(const Options& options);
+    // The account set's database when the server runs in this process, for the in-process
+    // figures; none with --host. Throws std::runtime_error when it has not been seeded.
+    static std::optional<LoadAccount> localAccount(const Options& options);
     // Throws UsageError and std::runtime_error.
     explicit ServerTarget(const Options& options);
     ~ServerTarget();
