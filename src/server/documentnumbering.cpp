@@ -8,20 +8,41 @@ constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
 
 }  // namespace
 
-std::unique_lock<std::mutex> DocumentNumbering::LockTable(const QString& dbDir,
-                                                          const QString& table)
+DocumentNumbering::Table& DocumentNumbering::tableOf(const QString& dbDir, const QString& table)
 {
     // Folders and unquoted table names are both matched ignoring case.
     const QString key = dbDir.toLower() + QLatin1Char('/') + table.toUpper();
-    std::mutex* tableLock = nullptr;
-    {
-        std::lock_guard lock(m_lock);
-        auto& slot = m_tables[key];
-        if (!slot)
-            slot = std::make_unique<std::mutex>();
-        tableLock = slot.get();
-    }
-    return std::unique_lock(*tableLock);
+    std::lock_guard lock(m_lock);
+    auto& slot = m_tables[key];
+    if (!slot)
+        slot = std::make_unique<Table>();
+    return *slot;
+}
+
+std::unique_lock<std::mutex> DocumentNumbering::LockTable(const QString& dbDir,
+                                                          const QString& table)
+{
+    return std::unique_lock(tableOf(dbDir, table).drawing);
+}
+
+QString DocumentNumbering::Claim(const QString& dbDir, const QString& table, const QString& prefix,
+                                 const QString& drawn, int width)
+{
+    Table& t = tableOf(dbDir, table);
+    qint64 running = drawn.mid(prefix.size()).toLongLong();
+    if (t.prefix == prefix && t.running >= running)
+        running = t.running + 1;
+    t.prefix = prefix;
+    t.running = running;
+    return prefix + QString::number(running).rightJustified(width, QLatin1Char('0'));
+}
+
+void DocumentNumbering::GiveBack(const QString& dbDir, const QString& table, const QString& number)
+{
+    Table& t = tableOf(dbDir, table);
+    const std::lock_guard drawing(t.drawing);
+    if (number.startsWith(t.prefix) && number.mid(t.prefix.size()).toLongLong() == t.running)
+        --t.running;
 }
 
 QString DocumentNumbering::NewLsh(const QDateTime& now)

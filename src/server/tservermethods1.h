@@ -29,6 +29,9 @@ struct ServerContext {
 
 class DocumentNumbering;
 struct TsmExCmd_Out;
+namespace zn::db {
+class Transaction;
+}
 
 // The one remote-method object of the server, shared by every connection. It keeps no state
 // between calls but the connection pool and what keeps document numbers apart.
@@ -79,6 +82,9 @@ private:
     // (tservermethods1_danju.cpp).
     struct DocumentChange;
     bool changeDocument(const DocumentChange& change, TsmExCmd_Out& out);
+    // Draws the next number of table under its lock; false with reStr on failure.
+    bool drawNumber(zn::db::Transaction& tra, const QString& dbDir, const QString& table,
+                    const QDate& day, QString& number, QString& reStr);
     // Numbers and stores a new document; lsh receives its serial number.
     bool insertNewDocument(const Guard& guard, const QString& table, const QStringList& statements,
                            QString& lsh, QString& reStr);

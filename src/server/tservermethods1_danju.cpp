@@ -20,6 +20,7 @@ constexpr qint64 kStateQueryFailed = 201102131527;
 constexpr qint64 kClientStatementFailed = 201102131138;
 constexpr qint64 kOwnStatementFailed = 201102151218;
 constexpr qint64 kRelayFailed = 201102131429;
+constexpr int kDrawAttempts = 3;
 
 const QString kNumberPlaceholder = QStringLiteral("||D|J|B|H||");
 const QString kSerialPlaceholder = QStringLiteral("||L|S|H||");
@@ -52,6 +53,13 @@ Outcome refused(const char* text)
 Outcome ownStatement(const QString& text, const QVariantList& params)
 {
     return {{}, {Sql{text, params}}};
+}
+
+// The database's refusal of a drawn document number by the table's unique key.
+bool isNumberClash(const QString& error, const QString& number)
+{
+    return error.contains(QLatin1String("UNIQUE KEY")) &&
+           error.contains(QLatin1Char('\'') + number + QLatin1Char('\''));
 }
 
 // Throws zn::rpc::WireError when the list is no array of texts.
@@ -177,27 +185,49 @@ bool TServerMethods1::changeDocument(const DocumentChange& change, TsmExCmd_Out&
     return true;
 }
 
-bool TServerMethods1::insertNewDocument(const Guard& guard, const QString& table,
-                                        const QStringList& statements, QString& lsh, QString& reStr)
+bool TServerMethods1::drawNumber(zn::db::Transaction& tra, const QString& dbDir,
+                                 const QString& table, const QDate& day, QString& number,
+                                 QString& reStr)
 {
-    const auto numberLock = m_numbering->LockTable(guard.session->DbDir, table);
-    zn::db::Transaction tra(guard.lease.connection());
+    const auto drawing = m_numbering->LockTable(dbDir, table);
     TBianHaoGuiZeInfo rule;
     if (!GetBianHaoGuiZe(tra, table, rule, m_ctx.logFile)) {
         reStr = QStringLiteral("取得编号规则失败！");
         return false;
     }
-    const QDateTime now = m_ctx.now();
-    const QString number = GetNewBianHao(tra, rule, table, now.date(), m_ctx.logFile);
-    if (number.isEmpty()) {
+    const QString drawn = GetNewBianHao(tra, rule, table, day, m_ctx.logFile);
+    if (drawn.isEmpty()) {
         reStr = QStringLiteral("取得新编号失败！");
         return false;
     }
-    lsh = m_numbering->NewLsh(now);
-    QStringList filled = statements;
-    for (QString& s : filled)
-        s.replace(kNumberPlaceholder, number).replace(kSerialPlaceholder, lsh);
-    return executeAndCommit(tra, clientStatements(filled), reStr, m_ctx.logFile);
+    number = m_numbering->Claim(dbDir, table, NumberPrefix(rule, day), drawn, rule.Sun);
+    return true;
+}
+
+bool TServerMethods1::insertNewDocument(const Guard& guard, const QString& table,
+                                        const QStringList& statements, QString& lsh, QString& reStr)
+{
+    const QString& dbDir = guard.session->DbDir;
+    for (int attempt = 1;; ++attempt) {
+        zn::db::Transaction tra(guard.lease.connection());
+        const QDateTime now = m_ctx.now();
+        QString number;
+        if (!drawNumber(tra, dbDir, table, now.date(), number, reStr))
+            return false;
+        lsh = m_numbering->NewLsh(now);
+        QStringList filled = statements;
+        for (QString& s : filled)
+            s.replace(kNumberPlaceholder, number).replace(kSerialPlaceholder, lsh);
+        if (executeAndCommit(tra, clientStatements(filled), reStr, m_ctx.logFile))
+            return true;
+        // A number the database already holds was not visible to the draw (a note committed
+        // meanwhile, or one another transaction was changing): draw again past it.
+        const bool clash = isNumberClash(reStr, number);
+        if (!clash)
+            m_numbering->GiveBack(dbDir, table, number);
+        if (!clash || attempt == kDrawAttempts)
+            return false;
+    }
 }
 
 bool TServerMethods1::smGetNewBianHao(const WireValue& VarIn, WireValue& VarOut)

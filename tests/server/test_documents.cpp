@@ -4,6 +4,8 @@
 #include <map>
 
 #include "platform/dataset/datapacket.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/rpc/rpcclient.h"
 #include "platform/rpc/rpcserver.h"
 #include "remotelogin.h"
@@ -294,6 +296,29 @@ TEST_F(Documents, NewNoteTakesTheDrawnNumberAndSerial)
         EXPECT_EQ(got.NeiRon, cmd.NeiRon);
         EXPECT_EQ(poll(writer.Id).MessageID, -1);
     }
+}
+
+// A note the draw cannot see yet (here: inserted by a transaction still open) takes the drawn
+// number first; the save waits for it, is refused by the number key and draws again.
+TEST_F(Documents, ANumberTakenMeanwhileIsDrawnAgain)
+{
+    const TsmDlYz_Out who = login();
+    zn::db::ConnectionSettings s;
+    s.database = data.path() + QStringLiteral("/shop01/data.mdb");
+    zn::db::Connection other = zn::db::Connection::attach(s);
+    auto open = std::make_unique<zn::db::Transaction>(other);
+    zn::db::execute(*open,
+                    QStringLiteral("insert into shdzb (lsh, djbh) values ('x', 'No.20110227001')"));
+
+    Saved saved;
+    {
+        zn::test::TestThread saving([&] { saved = saveNew(who, newNote(1)); });
+        QThread::msleep(300);  // the save is drawn and waiting, or not yet there: both are fine
+        open->commit();
+        ASSERT_TRUE(saving.join());
+    }
+    ASSERT_TRUE(saved.ok) << saved.out.ReStr.toStdString();
+    EXPECT_EQ(stateOf(saved.out.Lsh), QStringLiteral("1 0 - No.20110227002"));
 }
 
 TEST_F(Documents, NewNoteFailures)

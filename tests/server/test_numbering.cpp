@@ -196,3 +196,30 @@ TEST(SerialNumbers, NeverRepeatWithinTheProcess)
     for (const Step& s : steps)
         EXPECT_EQ(numbering.NewLsh(s.now), QLatin1String(s.lsh));
 }
+
+// The last number handed out stands for the saves still in progress, whose numbers the
+// database does not show yet.
+TEST(DocumentNumberingClaims, FollowTheLastNumberHandedOut)
+{
+    DocumentNumbering numbering;
+    const QString p = QStringLiteral("No.20110227");
+    const auto claim = [&](const char* drawn, const char* table = "shdzbst") {
+        return numbering.Claim(QStringLiteral("shop01"), QLatin1String(table), p,
+                               p + QLatin1String(drawn), 3);
+    };
+    EXPECT_EQ(claim("001"), p + QStringLiteral("001"));
+    EXPECT_EQ(claim("001"), p + QStringLiteral("002"));  // 001 is not committed yet
+    EXPECT_EQ(claim("007"), p + QStringLiteral("007"));  // the database is ahead
+    EXPECT_EQ(claim("001", "other"), p + QStringLiteral("001"));
+    // Given back only while it is the last one.
+    numbering.GiveBack(QStringLiteral("SHOP01"), QStringLiteral("shdzbst"),
+                       p + QStringLiteral("006"));
+    EXPECT_EQ(claim("001"), p + QStringLiteral("008"));
+    numbering.GiveBack(QStringLiteral("shop01"), QStringLiteral("SHDZBST"),
+                       p + QStringLiteral("008"));
+    EXPECT_EQ(claim("001"), p + QStringLiteral("008"));
+    // A new day starts from the database again.
+    EXPECT_EQ(numbering.Claim(QStringLiteral("shop01"), QStringLiteral("shdzbst"),
+                              QStringLiteral("No.20110228"), QStringLiteral("No.20110228001"), 3),
+              QStringLiteral("No.20110228001"));
+}
