@@ -229,8 +229,8 @@ SET TERM ; ^
 
 -- A note is settled when nothing of what is receivable is outstanding.
 -- The categories come from subqueries, not joins: a count over the view (every list page asks
--- for one) then never touches the partner and employee tables. The join with the one-row
--- rdb$database keeps the view read only: documents change through their table.
+-- for one) then never touches the partner and employee tables, and a page in key order reads
+-- the key's index.
 create view shdzbst as
 select z.lsh, z.djbh, z.ddh, z.khmc, z.shr, z.shdh, z.shdz, z.jsr, z.cydw, z.cyr, z.cydh,
        z.ydhm, z.ysfy, z.djje, z.yisje, z.yhje, z.yinsje, z.fphm, z.ywrq, z.lrsj, z.czy, z.bz,
@@ -240,8 +240,18 @@ select z.lsh, z.djbh, z.ddh, z.khmc, z.shr, z.shdh, z.shdz, z.jsr, z.cydw, z.cyr
        coalesce(z.yinsje, 0) - coalesce(z.yisje, 0) as ysye,
        cast(case when coalesce(z.yinsje, 0) - coalesce(z.yisje, 0) <= 0 then 1 else 0 end
             as smallint) as yjq
-from shdzb z
-cross join rdb$database;
+from shdzb z;
+
+-- Without joins the view could be written through; documents change through their table only.
+create exception view_read_only 'view is read only: change the table';
+
+SET TERM ^ ;
+create trigger shdzbst_read_only for shdzbst before insert or update or delete
+as
+begin
+  exception view_read_only;
+end^
+SET TERM ; ^
 
 -- Built on the tables rather than on shdzbst, so that a search by product can start from the
 -- lines' index. Product names need not be unique: the category is that of the product with the
