@@ -89,6 +89,11 @@ void ShowInfo(const QString& text)
     showBox(BoxKind::Info, infoCaption(), text);
 }
 
+void ShowMessage(const QString& text)
+{
+    showBox(BoxKind::Info, QGuiApplication::applicationDisplayName(), text);
+}
+
 int AskYesNo(const QString& text)
 {
     return showBox(BoxKind::YesNo, infoCaption(), text);

@@ -24,6 +24,8 @@ BoxHandler setBoxHandler(BoxHandler handler);
 
 // All boxes are modal and stay on top.
 void ShowInfo(const QString& text);
+// The plain box: text and OK under the application's display name.
+void ShowMessage(const QString& text);
 // kIdYes or kIdNo.
 int AskYesNo(const QString& text);
 // The box shows text + "错误号为：" + number; the detail goes to the log. A log that cannot be

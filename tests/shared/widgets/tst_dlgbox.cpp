@@ -51,6 +51,7 @@ private slots:
     void inputTextOkCopiesTheText();
     void inputTextCancelKeepsTheText();
     void boxesThroughTheHook();
+    void plainMessageCarriesTheApplicationName();
     void errorBoxWritesTheLog();
     void realBoxes_data();
     void realBoxes();
@@ -148,6 +149,25 @@ void TstDlgBox::boxesThroughTheHook()
     QCOMPARE(shown[0].text, QStringLiteral("保存成功！"));
     QCOMPARE(shown[1].kind, BoxKind::YesNo);
     QCOMPARE(shown[1].caption, QStringLiteral("友情提示："));
+}
+
+void TstDlgBox::plainMessageCarriesTheApplicationName()
+{
+    QList<Shown> shown;
+    setBoxHandler([&](BoxKind k, const QString& c, const QString& t) {
+        shown.append({k, c, t});
+        return kIdOk;
+    });
+    const QString before = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("ZelmorNoteClient"));
+    ShowMessage(QStringLiteral("到服务器的连接被断开！"));
+    QGuiApplication::setApplicationDisplayName(before);
+    setBoxHandler(nullptr);
+
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, BoxKind::Info);
+    QCOMPARE(shown[0].caption, QStringLiteral("ZelmorNoteClient"));
+    QCOMPARE(shown[0].text, QStringLiteral("到服务器的连接被断开！"));
 }
 
 void TstDlgBox::errorBoxWritesTheLog()

@@ -1,0 +1,43 @@
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "client/core/appinfo.h"
+#include "client/core/frmzucuangkou.h"
+#include "client/core/sujumukuai.h"
+#include "platform/dataset/localtimezone.h"
+
+namespace {
+
+// The windows of the other client libraries are registered here (FormRegistry) as they are
+// built; until then their menu entries stay disabled.
+void RegisterClientWindows() {}
+
+QString HomeOption(const QApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("ZelmorNote 送货单管理系统客户端"));
+    parser.addHelpOption();
+    const QCommandLineOption home(
+        QStringLiteral("home"),
+        QStringLiteral("保存 set、data、defzt 文件夹的文件夹（默认为程序所在文件夹）"),
+        QStringLiteral("DIR"));
+    parser.addOption(home);
+    parser.process(app);
+    return parser.value(home);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    zn::data::useCachedLocalTimeZone();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZelmorNoteClient"));
+    const QString home = ClientHomeFolder(HomeOption(app));
+    RegisterClientWindows();
+
+    TDm1 dm;
+    TFrmZuCuangKou window(dm, home);
+    window.showMaximized();
+    return QApplication::exec();
+}
