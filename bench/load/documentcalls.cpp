@@ -41,20 +41,6 @@ WireValue reRead(const QString& lsh)
     return WireValue::stringArray(openSql(lsh));
 }
 
-// The reply's VarOut in out, and what was wrong with the reply or the message it carries.
-template <class Out>
-QString checked(const zn::rpc::RpcResult& reply, Out& out)
-{
-    const QString problem = replyProblem(reply);
-    if (reply.ok && !reply.fault && reply.params.isArray() && reply.params.count() > 1)
-        out = UnpackRecord<Out>(reply.params.at(1));
-    if (!problem.isEmpty())
-        return out.ReStr.isEmpty() ? problem : problem + QStringLiteral(": ") + out.ReStr;
-    if (!out.ReStr.isEmpty())
-        return QStringLiteral("result true with \"%1\"").arg(out.ReStr);
-    return {};
-}
-
 QString rowOf(const TCommandInfo& cmd)
 {
     return cmd.NeiRon.isArray() && cmd.NeiRon.count() == 1
@@ -80,7 +66,7 @@ QString changeCall(LoadClient& client, const char* method, const WireValue& in, 
 {
     const auto reply = client.call(method, in, PackRecord(TsmExCmd_Out{{}, command(id, lsh)}));
     TsmExCmd_Out out;
-    const QString problem = checked(reply, out);
+    const QString problem = checkedReply(reply, out);
     return problem.isEmpty() ? commandProblem(out.Cmd, id, lsh) : problem;
 }
 
@@ -108,7 +94,7 @@ QString saveNew(LoadClient& client, const QStringList& statements, SavedNote& sa
     const auto reply =
         client.call("smDjbcA", PackRecord(in), PackRecord(TsmDjbcA_out{{}, {}, command(kAdded)}));
     TsmDjbcA_out out;
-    const QString problem = checked(reply, out);
+    const QString problem = checkedReply(reply, out);
     saved = {out.Lsh, rowOf(out.Cmd)};
     if (!problem.isEmpty())
         return problem;

@@ -5,6 +5,7 @@
 
 #include "platform/rpc/rpcclient.h"
 #include "platform/rpc/wirevalue.h"
+#include "shared/sccanshulei.h"
 
 namespace zn::load {
 
@@ -48,5 +49,20 @@ private:
 
 // What was wrong with a reply of a two-parameter method, or empty when it returned true.
 QString replyProblem(const zn::rpc::RpcResult& reply);
+
+// The reply's VarOut in out, and what was wrong with the reply or the message it carries: a
+// write that succeeded answers true with an empty ReStr.
+template <class Out>
+QString checkedReply(const zn::rpc::RpcResult& reply, Out& out)
+{
+    const QString problem = replyProblem(reply);
+    if (reply.ok && !reply.fault && reply.params.isArray() && reply.params.count() > 1)
+        out = UnpackRecord<Out>(reply.params.at(1));
+    if (!problem.isEmpty())
+        return out.ReStr.isEmpty() ? problem : problem + QStringLiteral(": ") + out.ReStr;
+    if (!out.ReStr.isEmpty())
+        return QStringLiteral("result true with \"%1\"").arg(out.ReStr);
+    return {};
+}
 
 }  // namespace zn::load

@@ -24,6 +24,7 @@ std::vector<std::unique_ptr<Scenario>> allScenarios()
     list.push_back(makePageScenario());
     list.push_back(makeSaveScenario());
     list.push_back(makeDocsScenario());
+    list.push_back(makeSyncScenario());
     return list;
 }
 

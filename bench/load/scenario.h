@@ -17,6 +17,8 @@ public:
     // The options it accepts, for the help text, e.g. "--data-dir DIR [--seconds 10]".
     virtual QString synopsis() const = 0;
     virtual QStringList optionNames() const = 0;
+    // Whether it opens windows, and so needs a QApplication instead of a QCoreApplication.
+    virtual bool needsWidgets() const { return false; }
     // The process's exit code. May throw UsageError and std::runtime_error.
     virtual int run(const Options& options) = 0;
 };
@@ -25,6 +27,7 @@ std::unique_ptr<Scenario> makeSeedScenario();
 std::unique_ptr<Scenario> makePageScenario();
 std::unique_ptr<Scenario> makeSaveScenario();
 std::unique_ptr<Scenario> makeDocsScenario();
+std::unique_ptr<Scenario> makeSyncScenario();
 
 std::vector<std::unique_ptr<Scenario>> allScenarios();
 
