@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "boxrecorder.h"
 #include "client/core/appinfo.h"
 #include "client/core/clientcontext.h"
 #include "platform/rpc/rpcserver.h"
@@ -128,39 +129,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-struct ShownBox {
-    BoxKind kind;
-    QString text;
-};
-
-// Answers every box with OK (or the answer given) and keeps what it showed.
-class BoxRecorder {
-public:
-    explicit BoxRecorder(int answer = kIdOk)
-    {
-        m_previous =
-            setBoxHandler([this, answer](BoxKind kind, const QString&, const QString& text) {
-                shown.append({kind, text});
-                return answer;
-            });
-    }
-    ~BoxRecorder() { setBoxHandler(m_previous); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const ShownBox& b : shown)
-            out << b.text;
-        return out;
-    }
-
-    QList<ShownBox> shown;
-
-private:
-    BoxHandler m_previous;
-};
+using zn::test::BoxRecorder;
+using zn::test::ShownBox;
 
 // Runs the action on the next modal window of type T once it is up, while the caller sits in
 // exec().

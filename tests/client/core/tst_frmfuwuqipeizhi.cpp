@@ -1,9 +1,11 @@
+#include <memory>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "boxrecorder.h"
 #include "client/core/appinfo.h"
 #include "client/core/clientcontext.h"
 #include "client/core/frmfuwuqipeizhi.h"
@@ -41,8 +43,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
-    QStringList shown;
-    BoxHandler previous;
+    std::unique_ptr<zn::test::BoxRecorder> boxes;
 };
 
 void TstFrmFuWuQiPeiZhi::init()
@@ -52,16 +53,12 @@ void TstFrmFuWuQiPeiZhi::init()
     AppInfo().LianJieLeiXin = ConIp;
     AppInfo().HostName = QStringLiteral("10.0.0.1");
     AppInfo().SuJuFuWuDuanKou = 1687;
-    shown.clear();
-    previous = setBoxHandler([this](BoxKind, const QString&, const QString& text) {
-        shown << text;
-        return kIdOk;
-    });
+    boxes = std::make_unique<zn::test::BoxRecorder>();
 }
 
 void TstFrmFuWuQiPeiZhi::cleanup()
 {
-    setBoxHandler(previous);
+    boxes.reset();
     dir.reset();
 }
 
@@ -164,13 +161,13 @@ void TstFrmFuWuQiPeiZhi::checks()
 
     const QString ini = AppInfo().IniFile;
     if (!message.isEmpty()) {
-        QCOMPARE(shown, QStringList{message});
+        QCOMPARE(boxes->texts(), QStringList{message});
         QVERIFY(!d.HadSave);
         QVERIFY(d.isVisible());
         QVERIFY(!QFile::exists(ini));
         return;
     }
-    QVERIFY(shown.isEmpty());
+    QVERIFY(boxes->texts().isEmpty());
     QVERIFY(d.HadSave);
     QVERIFY(!d.isVisible());
     const QString savedHost = host.trimmed();

@@ -1,7 +1,9 @@
+#include <memory>
 #include <QFontInfo>
 #include <QTest>
 #include <QToolButton>
 
+#include "boxrecorder.h"
 #include "client/core/mypagecontrol.h"
 #include "shared/widgets/my_dlgbox.h"
 
@@ -49,24 +51,19 @@ private slots:
 
 private:
     std::unique_ptr<TMyPageControl> pgc;
-    QStringList shown;
-    BoxHandler previous;
+    std::unique_ptr<zn::test::BoxRecorder> boxes;
 };
 
 void TstMyPageControl::init()
 {
     pgc = std::make_unique<TMyPageControl>();
     pgc->resize(600, 30);
-    shown.clear();
-    previous = setBoxHandler([this](BoxKind, const QString&, const QString& text) {
-        shown << text;
-        return kIdOk;
-    });
+    boxes = std::make_unique<zn::test::BoxRecorder>();
 }
 
 void TstMyPageControl::cleanup()
 {
-    setBoxHandler(previous);
+    boxes.reset();
     pgc.reset();
 }
 
@@ -94,7 +91,7 @@ void TstMyPageControl::addPageMakesTheTabAndItsButton()
 
     QVERIFY(pgc->AddPage(QStringLiteral("_spgl2"), QStringLiteral("商品资料管理")));
     QCOMPARE(pgc->currentIndex(), 1);
-    QVERIFY(shown.isEmpty());
+    QVERIFY(boxes->texts().isEmpty());
 }
 
 void TstMyPageControl::emptyNameIsRefused()
@@ -102,7 +99,7 @@ void TstMyPageControl::emptyNameIsRefused()
     QVERIFY(!pgc->AddPage(QString(), QStringLiteral("送货单据管理")));
     QCOMPARE(pgc->count(), 0);
     QVERIFY(pgc->CloseButton(0) == nullptr);
-    QCOMPARE(shown,
+    QCOMPARE(boxes->texts(),
              QStringList{QStringLiteral("PageContrl添加标签失败！\nPageContrl名称不能为空!")});
 }
 
@@ -141,7 +138,7 @@ void TstMyPageControl::freePageShiftsTheLaterButtons()
     QVERIFY(pgc->FreePage(1));
     QCOMPARE(ButtonNames(*pgc), QStringList{QStringLiteral("btn_b2")});
     QCOMPARE(VisibleButton(*pgc), 0);
-    QVERIFY(shown.isEmpty());
+    QVERIFY(boxes->texts().isEmpty());
 }
 
 void TstMyPageControl::freePageOfNoTabIsReported()
@@ -149,8 +146,8 @@ void TstMyPageControl::freePageOfNoTabIsReported()
     pgc->AddPage(QStringLiteral("_a1"), QStringLiteral("页"));
     QVERIFY(!pgc->FreePage(3));
     QCOMPARE(pgc->count(), 1);
-    QCOMPARE(shown.size(), 1);
-    QVERIFY(shown[0].startsWith(QStringLiteral("PageContrl3\n")));
+    QCOMPARE(boxes->texts().size(), 1);
+    QVERIFY(boxes->texts()[0].startsWith(QStringLiteral("PageContrl3\n")));
 }
 
 void TstMyPageControl::clickReachesTheHandlerSetLater()

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "boxrecorder.h"
 #include "client/core/tfrmcolinfoset.h"
 #include "shared/widgets/my_dlgbox.h"
 
@@ -52,22 +53,7 @@ QStringList fields(const TCols_vk& cols)
     return names;
 }
 
-// Collects what the boxes would have shown.
-class Boxes {
-public:
-    Boxes()
-    {
-        m_previous = setBoxHandler([this](BoxKind, const QString&, const QString& text) {
-            texts << text;
-            return kIdOk;
-        });
-    }
-    ~Boxes() { setBoxHandler(m_previous); }
-    QStringList texts;
-
-private:
-    BoxHandler m_previous;
-};
+using Boxes = zn::test::BoxRecorder;
 
 class Dialog {
 public:
@@ -223,7 +209,7 @@ void TstFrmColInfoSet::toggleMode()
     d.select(row);
     d.click("btnToggleMode");
     QCOMPARE(d.grid()->item(row, 3)->text(), after);
-    QCOMPARE(boxes.texts, messages);
+    QCOMPARE(boxes.texts(), messages);
 }
 
 void TstFrmColInfoSet::noRowToToggle_data()
@@ -247,7 +233,7 @@ void TstFrmColInfoSet::noRowToToggle()
     Dialog d(cols, TSetType::Xs);
     QCOMPARE(d.grid()->rowCount(), 0);
     d.click(button.toLatin1().constData());
-    QCOMPARE(boxes.texts, QStringList{kNoRow});
+    QCOMPARE(boxes.texts(), QStringList{kNoRow});
 }
 
 void TstFrmColInfoSet::movingRows_data()

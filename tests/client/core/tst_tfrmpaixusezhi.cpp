@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "boxrecorder.h"
 #include "client/core/clientcontext.h"
 #include "client/core/lbzdsetpro.h"
 #include "client/core/tfrmpaixusezhi.h"
@@ -14,22 +15,7 @@
 
 namespace {
 
-// Collects what the boxes would have shown.
-class Boxes {
-public:
-    Boxes()
-    {
-        m_previous = setBoxHandler([this](BoxKind, const QString&, const QString& text) {
-            texts << text;
-            return kIdOk;
-        });
-    }
-    ~Boxes() { setBoxHandler(m_previous); }
-    QStringList texts;
-
-private:
-    BoxHandler m_previous;
-};
+using Boxes = zn::test::BoxRecorder;
 
 // The delivery-note master table: 30 columns, two of them never shown.
 TCols_vk noteList(TSortType type, const QStringList& fields, const QStringList& values)
@@ -172,7 +158,7 @@ void TstFrmPaiXuSeZhi::wrongSortTypeCloses()
     Boxes boxes;
     Dialog d(cols);
     QCoreApplication::processEvents();
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("传入类型错误！")});
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("传入类型错误！")});
     QVERIFY(!d.dlg.isVisible());
     QVERIFY(!d.dlg.HadSave);
 
@@ -180,7 +166,7 @@ void TstFrmPaiXuSeZhi::wrongSortTypeCloses()
     TFrmPaiXuSeZhi modal;
     modal.Lbzd = &cols;
     QCOMPARE(modal.exec(), int(QDialog::Rejected));
-    QCOMPARE(boxes.texts.size(), 2);
+    QCOMPARE(boxes.texts().size(), 2);
 }
 
 void TstFrmPaiXuSeZhi::radioButtonsExcludeEachOther()
@@ -214,7 +200,7 @@ void TstFrmPaiXuSeZhi::addingTwiceIsRefused()
     Boxes boxes;
     Dialog d(cols);
     d.add(QStringLiteral("单据编号"));
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("此列已在排序列中，不可重复添加！")});
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("此列已在排序列中，不可重复添加！")});
     QCOMPARE(d.sortRows(), (QStringList{"流水号 升", "单据编号 降"}));
 }
 
@@ -242,7 +228,7 @@ void TstFrmPaiXuSeZhi::emptyListRefusesToSave()
     d.click("btnRemove");
     QCOMPARE(d.dlg.CheckSortList(), kNoRow1);
     d.click("btnSave");
-    QCOMPARE(boxes.texts, QStringList{kNoRow1});
+    QCOMPARE(boxes.texts(), QStringList{kNoRow1});
     QVERIFY(!d.dlg.HadSave);
     QVERIFY(d.dlg.isVisible());
     QCOMPARE(cols.SortFields, before.SortFields);
@@ -257,7 +243,7 @@ void TstFrmPaiXuSeZhi::missingColumnRefusesToSave()
     Boxes boxes;
     Dialog d(cols);
     d.click("btnSave");
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("第2行的列不存在！")});
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("第2行的列不存在！")});
     QVERIFY(!d.dlg.HadSave);
     QCOMPARE(cols.SortFields, (QStringList{"LSH", "GONE"}));
 }
@@ -322,7 +308,7 @@ void TstFrmPaiXuSeZhi::save()
         d.add(caption);
     d.click("btnSave");
 
-    QVERIFY(boxes.texts.isEmpty());
+    QVERIFY(boxes.texts().isEmpty());
     QVERIFY(d.dlg.HadSave);
     QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
     QCOMPARE(cols.SortFields, fields);
