@@ -72,11 +72,11 @@ QString textAt(const QTableWidget* grid, int row, int column)
 }  // namespace
 
 TFrmPaiXuSeZhi::TFrmPaiXuSeZhi(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFrmPaiXuSeZhi>())
+    : TFrmBase(parent), ui(std::make_unique<Ui::TFrmPaiXuSeZhi>())
 {
     ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(553, 512);
     // The radio buttons sit in different panels; the group keeps them exclusive.
     auto* group = new QButtonGroup(this);
@@ -107,17 +107,11 @@ void TFrmPaiXuSeZhi::ChuShiZhi()
     sName = QStringLiteral("FrmPaiXuSeZhi");
 }
 
-void TFrmPaiXuSeZhi::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TFrmPaiXuSeZhi::FormShow()
 {
-    HadSave = false;
     fIniFile = ZtInfo().IniFile;
+    TFrmBase::FormShow();
+    HadSave = false;
     if (!fillFromLbzd())
         QMetaObject::invokeMethod(this, &TFrmPaiXuSeZhi::refuseAndClose, Qt::QueuedConnection);
 }

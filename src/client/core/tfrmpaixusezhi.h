@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <QDialog>
 #include <QString>
 
+#include "client/core/basefrm.h"
 #include "shared/tcols_vk.h"
 
 namespace Ui {
@@ -13,18 +13,14 @@ class TFrmPaiXuSeZhi;
 // The sort settings dialog. The caller sets Lbzd, calls ChuShiZhi(), runs exec() and reloads its
 // data when HadSave is true. Saving sets SortType, SortFields and SortValues only; the
 // single-column field and direction belong to the title clicks.
-// Stands on QDialog until it moves onto TFrmBase: then sName and fIniFile go, ChuShiZhi and
-// FormShow become overrides and showEvent goes.
-class TFrmPaiXuSeZhi : public QDialog {
+class TFrmPaiXuSeZhi : public TFrmBase {
     Q_OBJECT
 public:
     explicit TFrmPaiXuSeZhi(QWidget* parent = nullptr);
     ~TFrmPaiXuSeZhi() override;
 
-    void ChuShiZhi();
+    void ChuShiZhi() override;
 
-    QString sName;
-    QString fIniFile;
     TCols_vk* Lbzd = nullptr;  // owned by the caller
     bool HadSave = false;
 
@@ -32,8 +28,7 @@ public:
     QString CheckSortList() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void FormShow();
+    void FormShow() override;
 
 private:
     bool fillFromLbzd();
