@@ -45,6 +45,7 @@ QString LegacyPacing::problem() const
 void LegacyPacing::poll(const Endpoint& endpoint, const QString& clientId)
 {
     zn::rpc::RpcClient rpc;
+    rpc.setSessionId(clientId);  // polling is for logged-in clients only
     if (!rpc.connectToServer(endpoint.host, endpoint.port, endpoint.connectionPassword)) {
         fail(QStringLiteral("the one-a-second polling cannot connect: ") + rpc.errorText());
         return;

@@ -49,7 +49,7 @@ bool IsAdminPasswordHashed(const QString& stored)
 bool VerifyAdminPassword(const QString& typed, const QString& stored)
 {
     if (!IsAdminPasswordHashed(stored))
-        return typed == stored;
+        return false;
     const QStringList parts = stored.split(QLatin1Char('$'));
     bool ok = false;
     const int iterations = parts.size() == 4 ? parts[1].toInt(&ok) : 0;

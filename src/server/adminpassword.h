@@ -7,7 +7,7 @@
 QString HashAdminPassword(const QString& password);
 
 // True when typed (compared as typed, untrimmed) is the password stored. A stored text that is
-// no digest is a password of an older master database kept in the clear, compared as it is.
+// no digest matches nothing: the server stores the digest of an older clear password at start.
 bool VerifyAdminPassword(const QString& typed, const QString& stored);
 
 // True when stored is a digest made by HashAdminPassword.

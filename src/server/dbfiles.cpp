@@ -6,7 +6,10 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/sqlscript.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "server/adminpassword.h"
+#include "server/schemaupgrade.h"
 
 static void initSchemaResource()
 {
@@ -48,6 +51,28 @@ QString masterScriptWithPassword()
 {
     return masterSchemaScript() + QStringLiteral("\nupdate ztglmm set mm = '%1';\n")
                                       .arg(HashAdminPassword(QLatin1String(kDefaultAdminPassword)));
+}
+
+// An older master database kept the administration password in the clear: keep the password,
+// store its digest instead.
+void hashClearAdminPassword(const QString& path, const db::ConnectionSettings& base)
+{
+    db::ConnectionSettings settings = base;
+    settings.database = QDir::toNativeSeparators(path);
+    db::Connection conn = db::Connection::attach(settings);
+    {
+        db::Transaction tra(conn);
+        const auto rows = db::query(tra, QStringLiteral("select mm from ztglmm"));
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const QString stored = rows.value(i, 0).toString();
+            if (IsAdminPasswordHashed(stored))
+                continue;
+            db::execute(tra, QStringLiteral("update ztglmm set mm = ? where mm = ?"),
+                        {HashAdminPassword(stored), stored});
+        }
+        tra.commit();
+    }
+    conn.detach();
 }
 
 }  // namespace
@@ -100,7 +125,14 @@ bool ensureDatabases(const QString& dataDir, const db::ConnectionSettings& base,
         if (!QFileInfo::exists(path) && !createDatabaseFile(path, db.script, base, error))
             return false;
     }
-    return true;
+    try {
+        hashClearAdminPassword(dir.absoluteFilePath(QStringLiteral("main.mdb")), base);
+    } catch (const db::DbError& e) {
+        return fail(error, QStringLiteral("无法读取管理密码：") + e.text());
+    }
+    // New account sets are copies of the template: they start at the current version.
+    return upgradeAccountDatabase(dir.absoluteFilePath(QStringLiteral("data.mdb")), base, {},
+                                  error);
 }
 
 }  // namespace zn::server

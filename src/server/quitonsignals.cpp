@@ -1,5 +1,6 @@
 #include "server/quitonsignals.h"
 
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -7,44 +8,66 @@
 
 namespace {
 
-int s_fds[2] = {-1, -1};
-constexpr int kSignals[2] = {SIGINT, SIGTERM};
+sigset_t stopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
 
 }  // namespace
 
+void QuitOnSignals::BlockInProcess()
+{
+    const sigset_t set = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void QuitOnSignals::UnblockInProcess()
+{
+    const sigset_t set = stopSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 QuitOnSignals::QuitOnSignals(std::function<void()> onSignal)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_fds) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, m_fds) != 0)
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(s_fds[1], QSocketNotifier::Read);
+    // Blocked here too, in case main() did not: the waiter is the only taker.
+    BlockInProcess();
+    m_notifier = std::make_unique<QSocketNotifier>(m_fds[1], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated,
-                     [onSignal = std::move(onSignal)] {
+                     [this, onSignal = std::move(onSignal)] {
                          char c = 0;
-                         [[maybe_unused]] const auto n = ::read(s_fds[1], &c, 1);
-                         onSignal();
+                         [[maybe_unused]] const auto n = ::read(m_fds[1], &c, 1);
+                         if (!m_stopping)
+                             onSignal();
                      });
-    struct sigaction sa = {};
-    sa.sa_handler = &QuitOnSignals::handle;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int i = 0; i < 2; ++i)
-        ::sigaction(kSignals[i], &sa, &m_old[i]);
+    m_waiter = std::thread([this] {
+        const sigset_t set = stopSignals();
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) != 0 || m_stopping)
+                return;
+            const char c = 1;
+            [[maybe_unused]] const auto n = ::write(m_fds[0], &c, 1);
+        }
+    });
 }
 
 QuitOnSignals::~QuitOnSignals()
 {
-    if (!m_notifier)
-        return;
-    for (int i = 0; i < 2; ++i)
-        ::sigaction(kSignals[i], &m_old[i], nullptr);
+    if (m_waiter.joinable()) {
+        m_stopping = true;
+        pthread_kill(m_waiter.native_handle(), SIGTERM);  // wakes the sigwait
+        m_waiter.join();
+    }
     m_notifier.reset();
-    ::close(s_fds[0]);
-    ::close(s_fds[1]);
-    s_fds[0] = s_fds[1] = -1;
-}
-
-void QuitOnSignals::handle(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(s_fds[0], &c, 1);
+    for (int& fd : m_fds) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
 }

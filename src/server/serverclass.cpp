@@ -4,21 +4,82 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include "server/sujukucaozuo.h"
+
 std::int64_t CurrentMinute()
 {
     return QDateTime::currentSecsSinceEpoch() / 60;
 }
 
 TServerClass::TServerClass(const QString& id, const QString& logFile, const QString& dbDir,
-                           std::int64_t minute)
-    : ID(id), LogFile(logFile), DbDir(dbDir), fLastUseTime(minute)
+                           std::int64_t minute, const QString& op)
+    : ID(id), LogFile(logFile), DbDir(dbDir), Operator(op), fLastUseTime(minute)
 {
+}
+
+namespace {
+
+// What a queued command costs in memory, roughly.
+qint64 approxBytes(const WireValue& v)
+{
+    switch (v.kind()) {
+        case zn::rpc::WireKind::String:
+            return 32 + 2 * qint64(v.toString().size());
+        case zn::rpc::WireKind::Packet:
+            return 32 + qint64(v.toPacket().size());
+        case zn::rpc::WireKind::Array: {
+            qint64 n = 32;
+            for (std::int32_t i = v.lowBound(); i <= v.highBound(); ++i)
+                n += approxBytes(v.at(i));
+            return n;
+        }
+        default:
+            return 32;
+    }
+}
+
+qint64 approxBytes(const TCommandInfo& cmd)
+{
+    return 64 + approxBytes(cmd.Par1) + approxBytes(cmd.Par2) + approxBytes(cmd.NeiRon);
+}
+
+}  // namespace
+
+bool TServerClass::scAddCmd(const TCommandInfo& cmd)
+{
+    const qint64 size = approxBytes(cmd);
+    bool dropped = false;
+    bool firstDrop = false;
+    {
+        std::lock_guard lock(fQueueLock);
+        while (CmdList.GetCmdCount() > 0 &&
+               (CmdList.GetCmdCount() >= kMaxQueued || fQueuedBytes + size > kMaxQueuedBytes)) {
+            TCommandInfo old;
+            CmdList.TakeFirstCommand(old);
+            fQueuedBytes -= approxBytes(old);
+            dropped = true;
+        }
+        CmdList.AddCommand(cmd);
+        fQueuedBytes += size;
+        firstDrop = dropped && !std::exchange(fMissed, true);
+    }
+    if (firstDrop)
+        ServerLog(QStringLiteral("会话 %1 的同步命令队列已满，最早的命令被丢弃").arg(ID), LogFile,
+                  0);
+    return !dropped;
 }
 
 TCommandInfo TServerClass::scGetCmd(std::int64_t minute)
 {
     TCommandInfo cmd;
-    CmdList.TakeFirstCommand(cmd);
+    {
+        std::lock_guard lock(fQueueLock);
+        if (std::exchange(fMissed, false)) {
+            cmd.MessageID = kCatchUpMessageId;
+        } else if (CmdList.TakeFirstCommand(cmd)) {
+            fQueuedBytes -= approxBytes(cmd);
+        }
+    }
     Touch(minute);
     return cmd;
 }
@@ -47,11 +108,11 @@ QString TServerClassGroup::NewSessionId()
     return id;
 }
 
-TServerClassPtr TServerClassGroup::AddASc(QString& id, const QString& dbDir)
+TServerClassPtr TServerClassGroup::AddASc(QString& id, const QString& dbDir, const QString& op)
 {
     if (id.isEmpty())
         id = NewSessionId();
-    auto sc = std::make_shared<TServerClass>(id, LogFile, dbDir, fClock());
+    auto sc = std::make_shared<TServerClass>(id, LogFile, dbDir, fClock(), op);
     std::lock_guard lock(fScLock);
     for (TServerClassPtr& slot : fSces)
         if (slot && slot->ID.compare(id, Qt::CaseInsensitive) == 0)

@@ -18,14 +18,21 @@ std::int64_t CurrentMinute();
 class TServerClass {
 public:
     TServerClass(const QString& id, const QString& logFile, const QString& dbDir,
-                 std::int64_t minute);
+                 std::int64_t minute, const QString& op = {});
 
     const QString ID;
     const QString LogFile;
-    const QString DbDir;  // folder of the account set the session logged into
+    const QString DbDir;     // folder of the account set the session logged into
+    const QString Operator;  // who logged in
     TCommandList CmdList;
 
-    void scAddCmd(const TCommandInfo& cmd) { CmdList.AddCommand(cmd); }
+    // A client that stops polling must not grow the server: past either cap the oldest commands
+    // go, and the client is told once with a catch-up command (kCatchUpMessageId).
+    static constexpr int kMaxQueued = 1000;
+    static constexpr qint64 kMaxQueuedBytes = 16 * 1024 * 1024;
+
+    // False when older commands had to be dropped to make room.
+    bool scAddCmd(const TCommandInfo& cmd);
     // The oldest queued command, or MessageID -1 when none; refreshes the session either way.
     TCommandInfo scGetCmd(std::int64_t minute);
 
@@ -34,6 +41,9 @@ public:
 
 private:
     std::atomic<std::int64_t> fLastUseTime;
+    std::mutex fQueueLock;  // the queue with its size; taken before CmdList's own lock
+    qint64 fQueuedBytes = 0;
+    bool fMissed = false;
 };
 
 using TServerClassPtr = std::shared_ptr<TServerClass>;
@@ -50,7 +60,7 @@ public:
 
     // Makes a session. An empty id gets a fresh one; an id that is still alive is replaced, so
     // that a client logging in again works on its latest account set and no old queue lingers.
-    TServerClassPtr AddASc(QString& id, const QString& dbDir);
+    TServerClassPtr AddASc(QString& id, const QString& dbDir, const QString& op = {});
     // Finds a session by id ignoring case and refreshes it; sweeps idle sessions on the way.
     TServerClassPtr ScById(const QString& id);
     // Queues a copy of cmd for every other session of the same account set.

@@ -3,24 +3,21 @@
 #include "platform/db/dberror.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "shared/errorlog.h"
+#include "server/serverlog.h"
 #include "shared/gonyoumukuai.h"
 #include "shared/tuser.h"
 
 namespace {
 
 constexpr qint64 kUserQueryFailed = 201101241450;
-const QString kUserSql =
-    QStringLiteral("select ID, ygxm, mm, Qx from ygzl where kdl = 1 and ygxm = ?");
+// The database compares the digest: it never leaves the digest table, not even to the server.
+const QString kUserSql = QStringLiteral("select id, qx, ok from fun_dlyz(?, ?)");
 
 }  // namespace
 
 void ServerLog(const QString& detail, const QString& logFile, qint64 errorNumber)
 {
-    try {
-        WriteErrorLog(detail, logFile, errorNumber);
-    } catch (const std::exception&) {
-    }
+    zn::server::WriteServerLog(logFile, detail, errorNumber);
 }
 
 bool YonHuYanZen(zn::db::Connection& con, zn::rpc::WireValue& user, QString& reStr,
@@ -28,11 +25,20 @@ bool YonHuYanZen(zn::db::Connection& con, zn::rpc::WireValue& user, QString& reS
 {
     TUser u;
     u.FromOle(user);
+    // Longer than any stored name or digest: no such operator, no such password.
+    if (u.Name.size() > 50) {
+        reStr = QStringLiteral("此用户不存在！");
+        return false;
+    }
+    if (u.Pass.size() > 64) {
+        reStr = QStringLiteral("用户密码错误！");
+        return false;
+    }
     zn::data::MemDataSet rows;
     try {
         // The name is bound, not spliced into the text: a quote in it must not change the query.
         zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
-        rows = zn::db::query(tra, kUserSql, {u.Name});
+        rows = zn::db::query(tra, kUserSql, {u.Name, u.Pass});
         tra.commit();
     } catch (const zn::db::DbError& e) {
         reStr = QStringLiteral("用户验证失败！");
@@ -43,15 +49,12 @@ bool YonHuYanZen(zn::db::Connection& con, zn::rpc::WireValue& user, QString& reS
         reStr = QStringLiteral("此用户不存在！");
         return false;
     }
-    QString stored = rows.value(0, 2).toString();
-    if (stored.isEmpty())
-        stored = Md5Hex(QString());
-    if (u.Pass != stored) {
+    if (rows.value(0, 2).toInt() != 1) {
         reStr = QStringLiteral("用户密码错误！");
         return false;
     }
     u.ID = rows.value(0, 0).toString();
-    u.QuanXian = rows.value(0, 3).toString();
+    u.QuanXian = rows.value(0, 1).toString();
     u.ToOle(user);
     return true;
 }

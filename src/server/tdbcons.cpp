@@ -4,7 +4,8 @@
 #include <QRegularExpression>
 
 #include "platform/db/dberror.h"
-#include "shared/errorlog.h"
+#include "server/schemaupgrade.h"
+#include "server/sujukucaozuo.h"
 
 TDbConLease& TDbConLease::operator=(TDbConLease&& o) noexcept
 {
@@ -23,11 +24,14 @@ void TDbConLease::release()
 }
 
 TDbCons::TDbCons(const QString& dataDir, const zn::db::ConnectionSettings& base,
-                 const QString& logFile, std::function<void(int)> poolSizeChanged)
+                 const QString& logFile, std::function<void(int)> poolSizeChanged,
+                 const QString& appUser, const QString& appPassword)
     : fDataDir(dataDir),
       fBase(base),
       fLogFile(logFile),
-      fPoolSizeChanged(std::move(poolSizeChanged))
+      fPoolSizeChanged(std::move(poolSizeChanged)),
+      fAppUser(appUser),
+      fAppPassword(appPassword)
 {
 }
 
@@ -67,15 +71,23 @@ bool TDbCons::GetCon(const QString& dbDir, TDbCon*& dbCon)
         const QString path = DatabasePath(dbDir);
         if (path.isEmpty())
             throw zn::db::DbError(QStringLiteral("帐套文件夹名称无效：%1").arg(dbDir));
+        const QString key = dbDir.toLower();
+        if (!fUpgraded.contains(key)) {
+            QString error;
+            if (!zn::server::upgradeAccountDatabase(path, fBase, fAppUser, &error))
+                throw zn::db::DbError(error);
+            fUpgraded << key;
+        }
         zn::db::ConnectionSettings settings = fBase;
         settings.database = path;
+        if (!fAppUser.isEmpty()) {
+            settings.user = fAppUser;
+            settings.password = fAppPassword;
+            settings.role = QLatin1String(zn::server::kAppRole);
+        }
         con->SqlCon = zn::db::Connection::attach(settings);
     } catch (const std::exception& e) {
-        try {
-            WriteErrorLog(QString::fromUtf8(e.what()), fLogFile, kOpenFailed);
-        } catch (const std::exception&) {
-            // An unwritable log must not turn a refused connection into a failed call.
-        }
+        ServerLog(QString::fromUtf8(e.what()), fLogFile, kOpenFailed);
         return false;
     }
     con->Used.store(true);

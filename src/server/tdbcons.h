@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/connection.h"
 
@@ -41,9 +42,12 @@ class TDbCons {
 public:
     static constexpr qint64 kOpenFailed = 201101191445;
 
-    // dataDir holds the account-set folders; base gives user, password and character set.
+    // dataDir holds the account-set folders; base gives the owner's user, password and
+    // character set. With an appUser the pool attaches as that user in the application role,
+    // after the owner has brought each account set up to date once; without one, as the owner.
     TDbCons(const QString& dataDir, const zn::db::ConnectionSettings& base, const QString& logFile,
-            std::function<void(int)> poolSizeChanged = {});
+            std::function<void(int)> poolSizeChanged = {}, const QString& appUser = {},
+            const QString& appPassword = {});
     ~TDbCons();
     TDbCons(const TDbCons&) = delete;
     TDbCons& operator=(const TDbCons&) = delete;
@@ -65,4 +69,7 @@ private:
     zn::db::ConnectionSettings fBase;
     QString fLogFile;
     std::function<void(int)> fPoolSizeChanged;
+    QString fAppUser;
+    QString fAppPassword;
+    QStringList fUpgraded;  // account sets brought up to date by this pool, lower case
 };

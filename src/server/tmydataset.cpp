@@ -4,10 +4,10 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
-void TMyDataSet::Open()
+void TMyDataSet::Open(const zn::db::StatementCheck& check, const zn::db::QueryLimits& limits)
 {
     zn::db::Transaction tra(fCon, zn::db::TxMode::ReadOnly);
-    fCds = zn::db::query(tra, fSql);
+    fCds = zn::db::query(tra, fSql, {}, check, limits);
     tra.commit();
 }
 

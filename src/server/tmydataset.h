@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "platform/dataset/memdataset.h"
+#include "platform/db/statement.h"
 
 namespace zn::db {
 class Connection;
@@ -17,8 +18,9 @@ public:
 
     void SetCommandText(const QString& sql) { fSql = sql; }
     const QString& GetCommandText() const { return fSql; }
-    // Runs the SQL in a read-only transaction of its own; throws zn::db::DbError.
-    void Open();
+    // Runs the SQL in a read-only transaction of its own; throws zn::db::DbError, and whatever
+    // check throws to refuse the statement once it is prepared.
+    void Open(const zn::db::StatementCheck& check = {}, const zn::db::QueryLimits& limits = {});
     void Close() { fCds.clearFields(); }
 
     int GetRecordCount() const { return fCds.rowCount(); }

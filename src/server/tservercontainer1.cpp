@@ -4,6 +4,7 @@
 
 #include "server/dbfiles.h"
 #include "server/serverclass.h"
+#include "server/serverlog.h"
 #include "server/sujukucaozuo.h"
 #include "server/tservermethods1.h"
 #include "shared/inicaozuo.h"
@@ -49,6 +50,9 @@ TServiceSecrets ReadServiceSecrets(const QString& iniFile)
     s.DbUser = ReadIniString(QStringLiteral("DbUser"), kServiceSection, iniFile, s.DbUser);
     s.DbPassword =
         ReadIniString(QStringLiteral("DbPassword"), kServiceSection, iniFile, s.DbPassword);
+    s.DbAppUser = ReadIniString(QStringLiteral("DbAppUser"), kServiceSection, iniFile, s.DbAppUser);
+    s.DbAppPassword =
+        ReadIniString(QStringLiteral("DbAppPassword"), kServiceSection, iniFile, s.DbAppPassword);
     return s;
 }
 
@@ -58,8 +62,24 @@ int ReadCachePages(const QString& iniFile)
                           kDefaultCachePages);
 }
 
+CallLimits ReadCallLimits(const QString& iniFile)
+{
+    CallLimits l;
+    const auto read = [&](const char* key, qint64 fallback) {
+        return qMax<qint64>(0, ReadIniInteger(QLatin1String(key), kServiceSection, iniFile,
+                                              static_cast<int>(fallback)));
+    };
+    l.maxRows = read("MaxResultRows", l.maxRows);
+    l.maxBytes = read("MaxResultMB", l.maxBytes / (1024 * 1024)) * 1024 * 1024;
+    l.maxStatements = static_cast<int>(read("MaxStatementsPerCall", l.maxStatements));
+    l.statementSeconds = static_cast<int>(read("StatementTimeout", l.statementSeconds));
+    return l;
+}
+
 TServerContainer1::TServerContainer1(const TServerPaths& paths, TServerClassGroup& sessions)
-    : m_paths(paths), m_sessions(sessions)
+    : m_paths(paths),
+      m_sessions(sessions),
+      m_log(zn::server::ServerLogWriter::forPath(paths.LogFile))
 {
 }
 
@@ -80,6 +100,10 @@ bool TServerContainer1::Start(quint16 port)
     ctx.dbBase.user = secrets.DbUser;
     ctx.dbBase.password = secrets.DbPassword;
     ctx.dbBase.cachePages = ReadCachePages(m_paths.IniFile);
+    ctx.appUser = secrets.DbAppUser;
+    ctx.limits = ReadCallLimits(m_paths.IniFile);
+    ctx.peerAddress = &zn::rpc::currentCallerAddress;
+    ctx.appPassword = secrets.DbAppPassword;
     ctx.sessions = &m_sessions;
     ctx.poolSizeChanged = [this](int size) { m_poolSize = size; };
     ctx.moduleCounter = &m_moduleCount;
@@ -107,6 +131,7 @@ void TServerContainer1::Stop()
     m_server.reset();
     m_methods.reset();  // closes the pool once no call can be using it
     m_poolSize = 0;
+    m_log->flush();  // the log is complete once the service has stopped
 }
 
 bool TServerContainer1::IsRunning() const
@@ -126,5 +151,5 @@ int TServerContainer1::OpenConnections() const
 
 void TServerContainer1::LogTransport(const QString& text) const
 {
-    ServerLog(text, m_paths.LogFile, kTransportEvent);
+    m_log->write(text, kTransportEvent);
 }

@@ -10,6 +10,9 @@
 
 class TServerClassGroup;
 class TServerMethods1;
+namespace zn::server {
+class ServerLogWriter;
+}
 
 // The server's files, all in its data folder.
 struct TServerPaths {
@@ -33,11 +36,20 @@ struct TServiceSecrets {
     QString ConnectionPassword = QStringLiteral("57396148");
     QString DbUser = QStringLiteral("sysdba");
     QString DbPassword = QStringLiteral("gravelpit");
+    // Who the pool attaches as: a user holding only the application's rights. The owner above
+    // creates and upgrades the databases.
+    QString DbAppUser = QStringLiteral("ZNAPP");
+    QString DbAppPassword;
 };
 TServiceSecrets ReadServiceSecrets(const QString& iniFile);
 
 // The database cache of each account set in use, in pages (Set.Ini "Service", "CachePages").
 int ReadCachePages(const QString& iniFile);
+
+// What one call may make the server do (Set.Ini "Service": "MaxResultRows", "MaxResultMB",
+// "MaxStatementsPerCall", "StatementTimeout" in seconds; 0 switches a limit off).
+struct CallLimits;
+CallLimits ReadCallLimits(const QString& iniFile);
 
 // Holds the remote-method service: the transport and the one shared TServerMethods1, which is
 // made at each start and destroyed at each stop together with its connection pool.
@@ -70,6 +82,7 @@ private:
 
     const TServerPaths m_paths;
     TServerClassGroup& m_sessions;
+    std::shared_ptr<zn::server::ServerLogWriter> m_log;  // outlives everything that logs to it
     QHostAddress m_address = QHostAddress(QHostAddress::Any);
     std::atomic<int> m_poolSize{0};
     std::atomic<int> m_moduleCount{0};

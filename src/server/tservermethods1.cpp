@@ -1,12 +1,15 @@
 #include "server/tservermethods1.h"
 
 #include <QDir>
+#include <thread>
 
 #include "platform/dataset/datapacket.h"
 #include "platform/db/dberror.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "server/accessrules.h"
 #include "server/documentnumbering.h"
+#include "server/loginthrottle.h"
 #include "server/sujukucaozuo.h"
 #include "server/tmydataset.h"
 #include "shared/sccanshulei.h"
@@ -27,6 +30,7 @@ constexpr qint64 kMasterUnreachable = 201101201341;
 constexpr qint64 kAccountListFailed = 201101201346;
 constexpr qint64 kLoginNoConnection = 201101241438;
 constexpr qint64 kLoginNoSession = 201101231733;
+constexpr qint64 kLoginRefused = 202612131400;
 
 void requireArray(const WireValue& v, const char* what)
 {
@@ -40,26 +44,22 @@ QString permissionName(std::uint8_t index)
     return name.isEmpty() ? QStringLiteral("未知权限%1").arg(index) : name;
 }
 
-// An array with the bounds of `like`, every element empty.
-WireValue emptyArrayLike(const WireValue& like)
-{
-    return WireValue::array(like.lowBound(), QList<WireValue>(like.count()));
-}
-
-WireValue withElement(const WireValue& array, std::int32_t index, const WireValue& element)
-{
-    QList<WireValue> items = array.asArray().items;
-    items[index - array.lowBound()] = element;
-    return WireValue::array(array.lowBound(), std::move(items));
-}
+const QString kQueryFailed = QStringLiteral("201101261431数据库查询失败！");
+const QString kTooLarge =
+    QStringLiteral("查询结果太大，请缩小查询范围（例如缩短时间段或加上条件）后再试。");
+const QString kTooManyStatements = QStringLiteral("一次提交的语句太多。");
 
 }  // namespace
 
 TServerMethods1::TServerMethods1(const ServerContext& context)
     : m_ctx(context),
       m_pool(std::make_unique<TDbCons>(context.dataDir, context.dbBase, context.logFile,
-                                       context.poolSizeChanged)),
-      m_numbering(std::make_unique<DocumentNumbering>())
+                                       context.poolSizeChanged, context.appUser,
+                                       context.appPassword)),
+      m_numbering(std::make_unique<DocumentNumbering>()),
+      m_loginThrottle(std::make_unique<LoginThrottle>()),
+      m_watchdog(std::make_unique<StatementWatchdog>(
+          std::chrono::seconds(std::max(0, context.limits.statementSeconds))))
 {
     if (m_ctx.moduleCounter)
         ++*m_ctx.moduleCounter;
@@ -67,6 +67,7 @@ TServerMethods1::TServerMethods1(const ServerContext& context)
 
 TServerMethods1::~TServerMethods1()
 {
+    m_watchdog.reset();
     m_pool.reset();
     if (m_ctx.moduleCounter)
         --*m_ctx.moduleCounter;
@@ -75,6 +76,12 @@ TServerMethods1::~TServerMethods1()
 void TServerMethods1::Log(const QString& detail, qint64 errorNumber) const
 {
     ServerLog(detail, m_ctx.logFile, errorNumber);
+}
+
+void TServerMethods1::LogRefusal(const Guard& guard, const QString& why, const QString& sql) const
+{
+    Log(QStringLiteral("拒绝执行（操作员：%1）：%2 ML:").arg(guard.operatorName, why) + sql,
+        kStatementFailed);
 }
 
 bool TServerMethods1::CheckScQx(const QString& id, Guard& guard, std::uint8_t needQx,
@@ -92,13 +99,17 @@ bool TServerMethods1::CheckScQx(const QString& id, Guard& guard, std::uint8_t ne
         Log(QStringLiteral("GetDbConFail"), kNoConnection);
         return false;
     }
+    guard.watch = m_watchdog->watch(guard.lease.connection());
     if (!YonHuYanZen(guard.lease.connection(), user, reStr, m_ctx.logFile)) {
+        guard.watch.reset();
         guard.lease.release();
         return false;
     }
     TUser u;
     u.FromOle(user);
+    guard.operatorName = u.Name;
     if (!u.GetQuanXian(needQx)) {
+        guard.watch.reset();
         guard.lease.release();
         reStr = QStringLiteral("该操作需要：") + permissionName(needQx) + QStringLiteral(" 权限");
         return false;
@@ -108,23 +119,39 @@ bool TServerMethods1::CheckScQx(const QString& id, Guard& guard, std::uint8_t ne
 
 void TServerMethods1::SendSyncCmd(const Guard& guard, TCommandInfo& cmd, const WireValue& openSql)
 {
+    // Only what the server read itself travels to the others: a client's own rows never do.
+    cmd.NeiRon = WireValue();
     if (openSql.isArray()) {
-        cmd.NeiRon = emptyArrayLike(openSql);
+        if (m_ctx.limits.tooManyStatements(openSql.count())) {
+            Log(kTooManyStatements, kSyncQueryFailed);
+            cmd.MessageID = -1;
+            return;
+        }
+        QList<WireValue> packets(openSql.count());
+        zn::db::QueryLimits limits{m_ctx.limits.maxRows, m_ctx.limits.maxBytes};
         TMyDataSet ds(guard.lease.connection());
         for (std::int32_t i = openSql.lowBound(); i <= openSql.highBound(); ++i) {
             const QString sql = openSql.at(i).toString().trimmed();
             if (sql.isEmpty())
                 continue;
             try {
+                zn::server::CheckQuery(sql);
                 ds.SetCommandText(sql);
-                ds.Open();
+                ds.Open(zn::server::RequireQuery(), limits);
             } catch (const zn::db::DbError& e) {
                 Log(e.text() + QStringLiteral(" sql:") + sql, kSyncQueryFailed);
                 cmd.MessageID = -1;
                 return;
+            } catch (const zn::server::StatementRefused& e) {
+                LogRefusal(guard, e.why(), sql);
+                cmd.MessageID = -1;
+                return;
             }
-            cmd.NeiRon = withElement(cmd.NeiRon, i, ds.GetXmlData());
+            packets[i - openSql.lowBound()] = ds.GetXmlData();
+            if (limits.maxRows > 0)
+                limits.maxRows = std::max<qint64>(1, limits.maxRows - ds.GetRecordCount());
         }
+        cmd.NeiRon = WireValue::array(openSql.lowBound(), std::move(packets));
     }
     m_ctx.sessions->AddCmdToSc(guard.session->ID, guard.session->DbDir, cmd);
 }
@@ -152,6 +179,23 @@ bool TServerMethods1::smGetZtLst(WireValue& VarOut)
     return true;
 }
 
+bool TServerMethods1::isRegisteredAccountSet(const QString& dbDir) const
+{
+    zn::db::ConnectionSettings settings = m_ctx.dbBase;
+    settings.database = QDir(m_ctx.dataDir).filePath(QStringLiteral("main.mdb"));
+    try {
+        zn::db::Connection con = zn::db::Connection::attach(settings);
+        zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
+        const auto rows = zn::db::query(
+            tra, QStringLiteral("select count(*) from ztlb where lower(ztdir) = lower(?)"),
+            {dbDir});
+        return rows.value(0, 0).toInt() > 0;
+    } catch (const zn::db::DbError& e) {
+        Log(e.text(), kMasterUnreachable);
+        return false;
+    }
+}
+
 bool TServerMethods1::smGetCmd(const WireValue& VarIn, WireValue& VarOut)
 {
     const auto in = UnpackRecord<TsmGetCmd_In>(VarIn);
@@ -165,7 +209,9 @@ bool TServerMethods1::smGetCmd(const WireValue& VarIn, WireValue& VarOut)
 bool TServerMethods1::smGetYhLb(const WireValue& VarIn, WireValue& VarOut)
 {
     const auto in = UnpackRecord<TsmGetYhLb_In>(VarIn);
-    TDbConLease lease = m_pool->Acquire(in.DbDir);
+    TDbConLease lease;
+    if (isRegisteredAccountSet(in.DbDir))
+        lease = m_pool->Acquire(in.DbDir);
     if (!lease) {
         Log(QStringLiteral("Get Connection Fail！"), kUserListNoConnection);
         return false;
@@ -186,17 +232,45 @@ bool TServerMethods1::smDlYz(const WireValue& VarIn, WireValue& VarOut)
 {
     const auto in = UnpackRecord<TsmDlYz_In>(VarIn);
     auto out = UnpackRecord<TsmDlYz_Out>(VarOut);
+    const QString address = peer();
     const bool ok = [&] {
-        TDbConLease lease = m_pool->Acquire(in.ZtWjj);
+        // Guessing passwords from one address gets slower with every failure.
+        if (!address.isEmpty())
+            std::this_thread::sleep_for(m_loginThrottle->DelayFor(address));
+        TDbConLease lease;
+        if (isRegisteredAccountSet(in.ZtWjj))
+            lease = m_pool->Acquire(in.ZtWjj);
         if (!lease) {
             out.ReStr = QStringLiteral("服务端出错！1");
             Log(QStringLiteral("GetFail1"), kLoginNoConnection);
             return false;
         }
-        if (!YonHuYanZen(lease.connection(), out.YhOle, out.ReStr, m_ctx.logFile))
+        if (!YonHuYanZen(lease.connection(), out.YhOle, out.ReStr, m_ctx.logFile)) {
+            TUser u;
+            u.FromOle(out.YhOle);
+            const int failures = address.isEmpty() ? 0 : m_loginThrottle->Failed(address);
+            Log(QStringLiteral("登录失败：操作员 %1，帐套 %2，地址 %3，连续失败 %4 次：%5")
+                    .arg(u.Name.left(50), in.ZtWjj.left(40), address)
+                    .arg(failures)
+                    .arg(out.ReStr),
+                kLoginRefused);
             return false;
+        }
         lease.release();
-        m_ctx.sessions->AddASc(out.Id, in.ZtWjj);
+        if (!address.isEmpty())
+            m_loginThrottle->Succeeded(address);
+        TUser u;
+        u.FromOle(out.YhOle);
+        // A session id from the client is kept only for the same operator on the same account
+        // set; any other, or one no longer alive, is replaced by a fresh one.
+        const QString previous = std::exchange(out.Id, QString());
+        if (!previous.isEmpty()) {
+            const TServerClassPtr live = m_ctx.sessions->ScById(previous);
+            if (live && live->Operator == u.Name &&
+                live->DbDir.compare(in.ZtWjj, Qt::CaseInsensitive) == 0)
+                out.Id = live->ID;
+        }
+        m_ctx.sessions->AddASc(out.Id, in.ZtWjj, u.Name);
         if (!m_ctx.sessions->ScById(out.Id)) {
             out.ReStr = QStringLiteral("服务器错误！3");
             Log(QStringLiteral("SetFail！"), kLoginNoSession);
@@ -217,23 +291,55 @@ bool TServerMethods1::getSj(const WireValue& VarIn, WireValue& VarOut, bool bina
         Guard guard;
         if (!CheckScQx(in.Id, guard, in.NeedQx, in.User, out.ReStr))
             return false;
-        out.JgData = emptyArrayLike(in.Sql);
+        if (m_ctx.limits.tooManyStatements(in.Sql.count())) {
+            out.ReStr = kQueryFailed + kTooManyStatements;
+            return false;
+        }
+        // Packets go in place as they come, so that a failure still returns the earlier ones.
+        QList<WireValue> packets(in.Sql.count());
+        const auto keep = [&] { out.JgData = WireValue::array(in.Sql.lowBound(), packets); };
+        // One budget for the whole call.
+        zn::db::QueryLimits limits{m_ctx.limits.maxRows, m_ctx.limits.maxBytes};
+        qint64 bytesLeft = m_ctx.limits.maxBytes;
         TMyDataSet ds(guard.lease.connection());
         for (std::int32_t i = in.Sql.lowBound(); i <= in.Sql.highBound(); ++i) {
             const QString sql = in.Sql.at(i).toString();
             try {
                 ds.Close();
+                zn::server::CheckQuery(sql);
                 ds.SetCommandText(sql);
-                ds.Open();
-            } catch (const zn::db::DbError& e) {
-                out.ReStr = QStringLiteral("201101261431数据库查询失败！");
+                ds.Open(zn::server::RequireQuery(), limits);
+            } catch (const zn::db::ResultTooLarge& e) {
+                out.ReStr = kQueryFailed + kTooLarge;
                 Log(e.text() + QStringLiteral(" ML:") + sql, kStatementFailed);
+                keep();
+                return false;
+            } catch (const zn::db::DbError& e) {
+                out.ReStr = kQueryFailed;
+                Log(e.text() + QStringLiteral(" ML:") + sql, kStatementFailed);
+                keep();
+                return false;
+            } catch (const zn::server::StatementRefused& e) {
+                out.ReStr = kQueryFailed;
+                LogRefusal(guard, e.why(), sql);
+                keep();
                 return false;
             }
-            const WireValue packet =
-                binary ? WireValue::fromPacket(ds.GetBinaryData()) : WireValue(ds.GetXmlData());
-            out.JgData = withElement(out.JgData, i, packet);
+            if (binary) {
+                QByteArray packet = ds.GetBinaryData();
+                bytesLeft -= packet.size();
+                packets[i - in.Sql.lowBound()] = WireValue::fromPacket(std::move(packet));
+            } else {
+                QString packet = ds.GetXmlData();
+                bytesLeft -= 2 * packet.size();
+                packets[i - in.Sql.lowBound()] = WireValue(std::move(packet));
+            }
+            if (limits.maxRows > 0)
+                limits.maxRows = std::max<qint64>(1, limits.maxRows - ds.GetRecordCount());
+            if (limits.maxBytes > 0)
+                limits.maxBytes = std::max<qint64>(1, bytesLeft);
         }
+        keep();
         return true;
     }();
     VarOut = PackRecord(out);
@@ -259,18 +365,27 @@ bool TServerMethods1::smExCmd(const WireValue& VarIn, WireValue& VarOut)
         Guard guard;
         if (!CheckScQx(in.Id, guard, in.NeedQx, in.User, out.ReStr))
             return false;
+        if (m_ctx.limits.tooManyStatements(in.ExeSql.count())) {
+            out.ReStr = QStringLiteral("201101261431") + kTooManyStatements;
+            return false;
+        }
         QString current;
         try {
             zn::db::Transaction tra(guard.lease.connection());
             for (std::int32_t i = in.ExeSql.lowBound(); i <= in.ExeSql.highBound(); ++i) {
                 current = in.ExeSql.at(i).toString();
-                zn::db::execute(tra, current);
+                zn::server::CheckWrite(in.NeedQx, current, guard.operatorName);
+                zn::db::execute(tra, current, {}, zn::server::RequireWrite());
             }
             current.clear();
             tra.commit();
         } catch (const zn::db::DbError& e) {
             out.ReStr = QStringLiteral("201101261431") + e.text();
             Log(e.text() + QStringLiteral(" ML:") + current, kStatementFailed);
+            return false;
+        } catch (const zn::server::StatementRefused& e) {
+            out.ReStr = QStringLiteral("201101261431") + e.why();
+            LogRefusal(guard, e.why(), current);
             return false;
         }
         try {
@@ -283,6 +398,11 @@ bool TServerMethods1::smExCmd(const WireValue& VarIn, WireValue& VarOut)
     }();
     VarOut = PackRecord(out);
     return ok;
+}
+
+bool TServerMethods1::sessionIsLive(const QString& id)
+{
+    return !id.isEmpty() && m_ctx.sessions->ScById(id) != nullptr;
 }
 
 CallOutcome TServerMethods1::call(const QString& method, const WireValue& params)
@@ -321,7 +441,12 @@ CallOutcome TServerMethods1::call(const QString& method, const WireValue& params
             const WireValue in = params.at(0);
             WireValue out = params.at(1);
             const bool ok = (this->*fn)(in, out);
-            return CallOutcome::success(WireValue::fromBool(ok), WireValue::array(0, {in, out}));
+            CallOutcome outcome =
+                CallOutcome::success(WireValue::fromBool(ok), WireValue::array(0, {in, out}));
+            // A login lets the rest of the connection's calls through.
+            if (ok && fn == &TServerMethods1::smDlYz)
+                outcome.sessionEstablished = UnpackRecord<TsmDlYz_Out>(out).Id;
+            return outcome;
         }
     }
     return CallOutcome::failure(QStringLiteral("未知的远程方法：%1").arg(method.left(80)));

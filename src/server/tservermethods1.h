@@ -11,23 +11,42 @@
 #include "platform/rpc/rpcserver.h"
 #include "platform/rpc/wirevalue.h"
 #include "server/serverclass.h"
+#include "server/statementwatchdog.h"
 #include "server/tdbcons.h"
 
 using zn::rpc::WireValue;
+
+// What one call may make the server do (Set.Ini "Service"), so that no client can hold a
+// connection, a processor or much memory for long.
+struct CallLimits {
+    qint64 maxRows = 200000;             // rows of one call's results together
+    qint64 maxBytes = 64 * 1024 * 1024;  // of one call's result values, roughly
+    int maxStatements = 1000;            // in each statement list of a call
+    int statementSeconds = 60;           // a call's statements are cancelled after this long
+    // 0 switches a limit off.
+    bool tooManyStatements(qint64 n) const { return maxStatements > 0 && n > maxStatements; }
+};
 
 // What the remote methods need from the program around them.
 struct ServerContext {
     QString dataDir;                    // main.mdb, data.mdb and the account-set folders
     QString logFile;                    // the server's error log
-    zn::db::ConnectionSettings dbBase;  // user, password, character set of every attachment
+    zn::db::ConnectionSettings dbBase;  // the owner's user, password, character set
+    // The pool attaches as this user in the application role; empty: as the owner.
+    QString appUser = QStringLiteral("ZNAPP");
+    QString appPassword;
     TServerClassGroup* sessions = nullptr;
     std::function<void(int)> poolSizeChanged;  // diagnostic display of the pool size
     std::atomic<int>* moduleCounter = nullptr;
+    CallLimits limits;
+    // The remote address of the call in progress on this thread; empty for calls made in process.
+    std::function<QString()> peerAddress;
     // The server's local time: the date in document numbers, the time in serial numbers.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 
 class DocumentNumbering;
+class LoginThrottle;
 struct TsmExCmd_Out;
 namespace zn::db {
 class Transaction;
@@ -57,6 +76,8 @@ public:
 
     // The transport's entry: "TServerMethods1.<name>" with positional parameters.
     zn::rpc::CallOutcome call(const QString& method, const WireValue& params) override;
+    // A connection whose hello names a live session starts logged in.
+    bool sessionIsLive(const QString& id) override;
 
     TDbCons& fDbCon() { return *m_pool; }
 
@@ -65,6 +86,8 @@ protected:
     struct Guard {
         TServerClassPtr session;
         TDbConLease lease;
+        StatementWatchdog::Watch watch;  // ends before the lease does
+        QString operatorName;            // as the user check found it
     };
     bool CheckScQx(const QString& id, Guard& guard, std::uint8_t needQx, WireValue& user,
                    QString& reStr);
@@ -72,11 +95,17 @@ protected:
     // the caller's account set. A failing query leaves the command as no command.
     void SendSyncCmd(const Guard& guard, TCommandInfo& cmd, const WireValue& openSql);
     void Log(const QString& detail, qint64 errorNumber) const;
+    // A statement the server would not run, logged with who sent it.
+    void LogRefusal(const Guard& guard, const QString& why, const QString& sql) const;
 
     const ServerContext m_ctx;
 
 private:
     bool getSj(const WireValue& VarIn, WireValue& VarOut, bool binary);
+    // True when the master database lists the account-set folder: nothing else is opened for
+    // a caller who has not logged in.
+    bool isRegisteredAccountSet(const QString& dbDir) const;
+    QString peer() const { return m_ctx.peerAddress ? m_ctx.peerAddress() : QString(); }
 
     // A change to one existing document that its state allows or refuses
     // (tservermethods1_danju.cpp).
@@ -94,4 +123,6 @@ private:
 
     std::unique_ptr<TDbCons> m_pool;
     std::unique_ptr<DocumentNumbering> m_numbering;
+    std::unique_ptr<LoginThrottle> m_loginThrottle;
+    std::unique_ptr<StatementWatchdog> m_watchdog;
 };

@@ -6,6 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "server/accessrules.h"
 #include "server/bianhaoguize.h"
 #include "server/documentnumbering.h"
 #include "server/sqltext.h"
@@ -43,16 +44,23 @@ struct Outcome {
     QString refusal;
     QList<Sql> statements;
     bool clientStatements = false;  // their failure is reported with the database's own text
+    // Client statements may touch only this note: new (smDjbcA) or changed (smDjbcU).
+    bool newDocument = false;
+    QString lsh;
 };
 
 Outcome refused(const char* text)
 {
-    return {QString::fromUtf8(text), {}};
+    Outcome o;
+    o.refusal = QString::fromUtf8(text);
+    return o;
 }
 
 Outcome ownStatement(const QString& text, const QVariantList& params)
 {
-    return {{}, {Sql{text, params}}};
+    Outcome o;
+    o.statements << Sql{text, params};
+    return o;
 }
 
 // The database's refusal of a drawn document number by the table's unique key.
@@ -71,12 +79,14 @@ QStringList trimmedStatements(const WireValue& list)
     return out;
 }
 
-Outcome clientStatements(const QStringList& statements)
+Outcome clientStatements(const QStringList& statements, bool newDocument, const QString& lsh)
 {
     Outcome o;
     for (const QString& s : statements)
         o.statements << Sql{s, {}};
     o.clientStatements = true;
+    o.newDocument = newDocument;
+    o.lsh = lsh;
     return o;
 }
 
@@ -93,15 +103,15 @@ WireValue withSerial(const WireValue& openSql, const QString& lsh)
     return WireValue::array(openSql.lowBound(), std::move(items));
 }
 
-// Reads the document's flags into state, left empty unless exactly one row matches. False, with
-// reStr set and logged, when the query fails.
-bool readState(zn::db::Transaction& tra, const QString& table, const QString& lsh,
+// Reads the document's flags into state, left empty unless exactly one row matches. The row is
+// locked until the call ends, so that no audit can come between the check and the write. False,
+// with reStr set and logged, when the query fails.
+bool readState(zn::db::Transaction& tra, const QString& header, const QString& lsh,
                std::optional<DocState>& state, QString& reStr, const QString& logFile)
 {
-    const QString sql =
-        QStringLiteral("select yx, ysh from ") + table + QStringLiteral(" where lsh = ?");
+    const QString sql = QStringLiteral("select yx, ysh from ") + header +
+                        QStringLiteral(" where lsh = ? with lock");
     try {
-        RequirePlainIdentifier(table);
         const auto rows = zn::db::query(tra, sql, {lsh});
         if (rows.rowCount() == 1)
             state = DocState{rows.value(0, 0).toInt(), rows.value(0, 1).toInt()};
@@ -123,10 +133,20 @@ bool executeAndCommit(zn::db::Transaction& tra, const Outcome& outcome, QString&
     try {
         for (const Sql& s : outcome.statements) {
             current = &s;
-            zn::db::execute(tra, s.text, s.params);
+            if (outcome.clientStatements) {
+                zn::server::CheckDocumentWrite(outcome.newDocument, s.text, outcome.lsh);
+                zn::db::execute(tra, s.text, s.params, zn::server::RequireWrite());
+            } else {
+                zn::db::execute(tra, s.text, s.params);
+            }
         }
         current = nullptr;
         tra.commit();
+    } catch (const zn::server::StatementRefused& e) {
+        reStr = e.why();
+        ServerLog(QStringLiteral("拒绝执行：") + e.why() + QStringLiteral(" sql: ") + current->text,
+                  logFile, kClientStatementFailed);
+        return false;
     } catch (const zn::db::DbError& e) {
         reStr = outcome.clientStatements ? e.text() : QStringLiteral("数据库操作失败！");
         const QString statement =
@@ -147,8 +167,10 @@ struct TServerMethods1::DocumentChange {
     QString table;
     QString lsh;
     WireValue openSql;  // not an array: relayed without sync queries
-    // Given the document's state, or none when no single row has its serial number.
-    std::function<Outcome(const std::optional<DocState>&)> decide;
+    bool viewAllowed;   // the table may be named by its view (the numbering key)
+    // Given the header table and the document's state, or none when no single row has its
+    // serial number.
+    std::function<Outcome(const QString&, const std::optional<DocState>&)> decide;
 };
 
 void TServerMethods1::relayAfterCommit(const Guard& guard, TCommandInfo& cmd,
@@ -164,6 +186,12 @@ void TServerMethods1::relayAfterCommit(const Guard& guard, TCommandInfo& cmd,
 
 bool TServerMethods1::changeDocument(const DocumentChange& change, TsmExCmd_Out& out)
 {
+    const QString header = zn::server::DocumentTables::headerOf(change.table, change.viewAllowed);
+    if (header.isEmpty()) {
+        out.ReStr = QStringLiteral("在查询这张单据时失败！");
+        Log(QStringLiteral("不支持的单据表：") + change.table.left(80), kStateQueryFailed);
+        return false;
+    }
     Guard guard;
     WireValue user = change.user;
     if (!CheckScQx(change.id, guard, change.needQx, user, out.ReStr))
@@ -171,9 +199,9 @@ bool TServerMethods1::changeDocument(const DocumentChange& change, TsmExCmd_Out&
     {
         zn::db::Transaction tra(guard.lease.connection());
         std::optional<DocState> state;
-        if (!readState(tra, change.table, change.lsh, state, out.ReStr, m_ctx.logFile))
+        if (!readState(tra, header, change.lsh, state, out.ReStr, m_ctx.logFile))
             return false;
-        const Outcome outcome = change.decide(state);
+        const Outcome outcome = change.decide(header, state);
         if (!outcome.refusal.isEmpty()) {
             out.ReStr = outcome.refusal;
             return false;
@@ -218,7 +246,7 @@ bool TServerMethods1::insertNewDocument(const Guard& guard, const QString& table
         QStringList filled = statements;
         for (QString& s : filled)
             s.replace(kNumberPlaceholder, number).replace(kSerialPlaceholder, lsh);
-        if (executeAndCommit(tra, clientStatements(filled), reStr, m_ctx.logFile))
+        if (executeAndCommit(tra, clientStatements(filled, true, lsh), reStr, m_ctx.logFile))
             return true;
         // A number the database already holds was not visible to the draw (a note committed
         // meanwhile, or one another transaction was changing): draw again past it.
@@ -235,6 +263,10 @@ bool TServerMethods1::smGetNewBianHao(const WireValue& VarIn, WireValue& VarOut)
     const auto in = UnpackRecord<TsmGetNewBianHao_in>(VarIn);
     TsmGetNewBianHao_Out out;
     const bool ok = [&] {
+        if (zn::server::DocumentTables::headerOf(in.StName).isEmpty()) {
+            out.ReStr = QStringLiteral("取编号规则失败！");
+            return false;
+        }
         const TServerClassPtr session = m_ctx.sessions->ScById(in.Id);
         if (!session) {
             out.ReStr = QStringLiteral("服务端错误1");
@@ -264,9 +296,18 @@ bool TServerMethods1::smDjbcA(const WireValue& VarIn, WireValue& VarOut)
     const QStringList statements = trimmedStatements(in.ExeSql);
     auto out = UnpackRecord<TsmDjbcA_out>(VarOut);
     const bool ok = [&] {
+        if (zn::server::DocumentTables::headerOf(in.StName).isEmpty()) {
+            out.ReStr = QStringLiteral("取得编号规则失败！");
+            Log(QStringLiteral("不支持的单据表：") + in.StName.left(80), kClientStatementFailed);
+            return false;
+        }
+        if (m_ctx.limits.tooManyStatements(statements.size())) {
+            out.ReStr = QStringLiteral("一次提交的语句太多。");
+            return false;
+        }
         Guard guard;
         WireValue user = in.User;
-        if (!CheckScQx(in.ID, guard, in.NeedQx, user, out.ReStr))
+        if (!CheckScQx(in.ID, guard, zn::server::DocumentPosition::kAdd, user, out.ReStr))
             return false;
         if (!insertNewDocument(guard, in.StName, statements, out.Lsh, out.ReStr))
             return false;
@@ -282,17 +323,21 @@ bool TServerMethods1::smDjbcU(const WireValue& VarIn, WireValue& VarOut)
     const auto in = UnpackRecord<TsmDjbcU_in>(VarIn);
     const QStringList statements = trimmedStatements(in.ExeSql);
     auto out = UnpackRecord<TsmDjbcU_out>(VarOut);
-    const auto decide = [&](const std::optional<DocState>& s) {
+    const bool tooMany = m_ctx.limits.tooManyStatements(statements.size());
+    const auto decide = [&](const QString&, const std::optional<DocState>& s) {
+        if (tooMany)
+            return refused("一次提交的语句太多。");
         if (!s)
             return refused("此单据不存在！");
         if (s->yx != 1)
             return refused("此单据已作废！");
         if (s->ysh == 1)
             return refused("此单据已审核，如需修改请先反审本单！");
-        return clientStatements(statements);
+        return clientStatements(statements, false, in.Lsh);
     };
-    const bool ok =
-        changeDocument({in.ID, in.User, in.NeedQx, in.StName, in.Lsh, in.OpenSql, decide}, out);
+    const bool ok = changeDocument({in.ID, in.User, zn::server::DocumentPosition::kChange,
+                                    in.StName, in.Lsh, in.OpenSql, true, decide},
+                                   out);
     VarOut = PackRecord(out);
     return ok;
 }
@@ -301,7 +346,7 @@ bool TServerMethods1::smDjSh(const WireValue& VarIn, WireValue& VarOut)
 {
     const auto in = UnpackRecord<TsmDjSh_in>(VarIn);
     auto out = UnpackRecord<TsmDjSh_out>(VarOut);
-    const auto decide = [&](const std::optional<DocState>& s) {
+    const auto decide = [&](const QString& header, const std::optional<DocState>& s) {
         if (!s)
             return refused("此单据不存在！");
         if (s->yx != 1)
@@ -309,20 +354,22 @@ bool TServerMethods1::smDjSh(const WireValue& VarIn, WireValue& VarOut)
         if (in.IsSenHe && s->ysh != 1) {
             TUser u;
             u.FromOle(in.User);
-            return ownStatement(QStringLiteral("update ") + in.Tbname +
+            return ownStatement(QStringLiteral("update ") + header +
                                     QStringLiteral(" set sh = ?, shsj = current_timestamp, ysh = "
                                                    "1 where lsh = ?"),
                                 {u.Name, in.Lsh});
         }
         if (!in.IsSenHe && s->ysh != 0)
-            return ownStatement(QStringLiteral("update ") + in.Tbname +
+            return ownStatement(QStringLiteral("update ") + header +
                                     QStringLiteral(" set sh = null, shsj = null, ysh = 0 where "
                                                    "lsh = ?"),
                                 {in.Lsh});
         return Outcome{};
     };
-    const bool ok =
-        changeDocument({in.ID, in.User, in.NeedQx, in.Tbname, in.Lsh, in.OpenSql, decide}, out);
+    const std::uint8_t position = in.IsSenHe ? zn::server::DocumentPosition::kAudit
+                                             : zn::server::DocumentPosition::kWithdrawAudit;
+    const bool ok = changeDocument(
+        {in.ID, in.User, position, in.Tbname, in.Lsh, in.OpenSql, false, decide}, out);
     VarOut = PackRecord(out);
     return ok;
 }
@@ -332,19 +379,21 @@ bool TServerMethods1::smDjZfHf(const WireValue& VarIn, WireValue& VarOut)
     const auto in = UnpackRecord<TsmDjZfHf_in>(VarIn);
     auto out = UnpackRecord<TsmDjZfHf_out>(VarOut);
     const int wanted = in.YouXiao ? 1 : 0;
-    const auto decide = [&](const std::optional<DocState>& s) {
+    const auto decide = [&](const QString& header, const std::optional<DocState>& s) {
         if (!s)
             return refused("此单据不存在！");
         if (s->ysh == 1 && !in.YouXiao)
             return refused("此单据已审核，如需作废请先反审本单！");
         if (s->yx == wanted)
             return Outcome{};
-        return ownStatement(QStringLiteral("update ") + in.Tbname +
+        return ownStatement(QStringLiteral("update ") + header +
                                 QStringLiteral(" set yx = %1 where lsh = ?").arg(wanted),
                             {in.Lsh});
     };
-    const bool ok =
-        changeDocument({in.ID, in.User, in.NeedQx, in.Tbname, in.Lsh, in.OpenSql, decide}, out);
+    const std::uint8_t position =
+        in.YouXiao ? zn::server::DocumentPosition::kRestore : zn::server::DocumentPosition::kVoid;
+    const bool ok = changeDocument(
+        {in.ID, in.User, position, in.Tbname, in.Lsh, in.OpenSql, false, decide}, out);
     VarOut = PackRecord(out);
     return ok;
 }
@@ -353,18 +402,18 @@ bool TServerMethods1::smDjSc(const WireValue& VarIn, WireValue& VarOut)
 {
     const auto in = UnpackRecord<TsmDjSc_in>(VarIn);
     auto out = UnpackRecord<TsmDjSc_out>(VarOut);
-    const auto decide = [&](const std::optional<DocState>& s) {
+    const auto decide = [&](const QString& header, const std::optional<DocState>& s) {
         // Already gone, perhaps deleted by another client: relayed all the same.
         if (!s)
             return Outcome{};
         if (s->ysh == 1)
             return refused("此单据已审核，如需删除请先反审本单！");
         return ownStatement(
-            QStringLiteral("delete from ") + in.Tbname + QStringLiteral(" where lsh = ?"),
-            {in.Lsh});
+            QStringLiteral("delete from ") + header + QStringLiteral(" where lsh = ?"), {in.Lsh});
     };
-    const bool ok =
-        changeDocument({in.ID, in.User, in.NeedQx, in.Tbname, in.Lsh, WireValue(), decide}, out);
+    const bool ok = changeDocument({in.ID, in.User, zn::server::DocumentPosition::kDelete,
+                                    in.Tbname, in.Lsh, WireValue(), false, decide},
+                                   out);
     VarOut = PackRecord(out);
     return ok;
 }

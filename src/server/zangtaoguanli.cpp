@@ -142,16 +142,6 @@ bool TZangTaoGuanLi::ZangTaoGuanLiMiMaYanZen()
         m_ui.Info(QStringLiteral("输入密码错误！"));
         return false;
     }
-    if (!IsAdminPasswordHashed(stored)) {
-        // A master database of an older version: keep the same password, no longer in clear.
-        try {
-            zn::db::Transaction tra(m_master);
-            zn::db::execute(tra, QStringLiteral("update ztglmm set mm = ?"),
-                            {HashAdminPassword(typed)});
-            tra.commit();
-        } catch (const DbError&) {
-        }
-    }
     return true;
 }
 

@@ -8,6 +8,10 @@
 
 using zn::rpc::WireValue;
 
+// Sent by the server in place of commands it had to drop from a session's full queue: the
+// client has missed changes and should reload what it shows.
+inline constexpr std::int32_t kCatchUpMessageId = 1142;
+
 // One data-sync command. MessageID -1 (or anything up to 1) means no command.
 struct TCommandInfo {
     std::int32_t MessageID = -1;

@@ -248,7 +248,7 @@ TEST_F(Documents, PreviewFailures)
         {"no session", "nosuchsession000", "shdzbst", "服务端错误1"},
         {"no connection", lost, "shdzbst", "服务端错误2"},
         {"rule not readable", noRules.Id, "shdzbst", "取编号规则失败！"},
-        {"no number", who.Id, "nosuchtable", ""},
+        {"no such document table", who.Id, "nosuchtable", "取编号规则失败！"},
     };
     for (const Case& c : cases) {
         const Preview p = preview(c.id, c.table);
@@ -264,7 +264,7 @@ TEST_F(Documents, NewNoteTakesTheDrawnNumberAndSerial)
     const WireValue openSql =
         WireValue::array(1, {"select lsh, djbh, bz from shdzbst where lsh = '||L|S|H||'",
                              "select count(*) from shdcb where lsh = '||L|S|H||'",
-                             "select '||D|J|B|H||' as kept from rdb$database"});
+                             "select '||D|J|B|H||' as kept from xtsz"});
     struct Case {
         QString lsh;
         QString djbh;
@@ -328,7 +328,7 @@ TEST_F(Documents, NewNoteFailures)
     const TsmDlYz_Out noRules = login(QStringLiteral("默认员工"), {}, QStringLiteral("shop02"));
     const TsmDlYz_Out clerk = login(QStringLiteral("张三"), QStringLiteral("pw"));
     QStringList badLine = newNote(2);
-    badLine[2].replace(QStringLiteral("'螺丝'"), QStringLiteral("'螺丝', nonsense"));
+    badLine[2].replace(QStringLiteral("'螺丝'"), QStringLiteral("nonsense"));
     QStringList unknownHandler = newNote(0);
     unknownHandler[0].replace(QStringLiteral("'默认员工', '2011"), QStringLiteral("'王五', '2011"));
     struct Case {
@@ -341,10 +341,11 @@ TEST_F(Documents, NewNoteFailures)
         bool serial;    // the reply carries the drawn serial
     };
     const Case cases[] = {
+        // The note's own position counts, not the one the client names.
         {"no permission", clerk, newNote(1), "shdzbst", 3,
-         QStringLiteral("该操作需要：") + QxName(3) + QStringLiteral(" 权限"), false},
+         QStringLiteral("该操作需要：") + QxName(8) + QStringLiteral(" 权限"), false},
         {"rule not readable", noRules, newNote(1), "shdzbst", 1, "取得编号规则失败！", false},
-        {"no number drawn", who, newNote(1), "no such", 1, "取得新编号失败！", false},
+        {"no such document table", who, newNote(1), "no such", 1, "取得编号规则失败！", false},
         {"a line fails", who, badLine, "shdzbst", 1, "Dynamic SQL Error", true},
         {"unknown handler", who, unknownHandler, "shdzbst", 1,
          "violation of FOREIGN KEY constraint", true},
@@ -361,7 +362,7 @@ TEST_F(Documents, NewNoteFailures)
     EXPECT_TRUE(log.contains("201102131138"));
     EXPECT_TRUE(log.contains(" sql: insert into shdcb"));
     EXPECT_TRUE(log.contains("201003162138"));
-    EXPECT_TRUE(log.contains("表名不合法：no such"));
+    EXPECT_TRUE(log.contains("不支持的单据表：no such"));
 
     const TsmDjbcA_in notAList{who.Id, who.YhOle, 1, WireValue("insert"), {}, "shdzbst"};
     WireValue out = PackRecord(TsmDjbcA_out{});
@@ -485,9 +486,9 @@ TEST_F(Documents, ClientValuesCannotChangeTheStatements)
         {"statement in the table name", Action::Audit, "A1", "shdzb set ysh = 1 --",
          "在查询这张单据时失败！"},
         {"unknown table", Action::Update, "A1", "nosuchview", "在查询这张单据时失败！"},
-        {"the view is read only", Action::Audit, "A1", "shdzbst", "数据库操作失败！"},
-        {"the view is read only", Action::Void, "A1", "shdzbst", "数据库操作失败！"},
-        {"the view is read only", Action::Delete, "A1", "shdzbst", "数据库操作失败！"},
+        {"the view is no table", Action::Audit, "A1", "shdzbst", "在查询这张单据时失败！"},
+        {"the view is no table", Action::Void, "A1", "shdzbst", "在查询这张单据时失败！"},
+        {"the view is no table", Action::Delete, "A1", "shdzbst", "在查询这张单据时失败！"},
     };
     for (const Case& c : cases) {
         const Reply r = act(*methods, who, c.action, c.lsh, c.table);
@@ -500,9 +501,7 @@ TEST_F(Documents, ClientValuesCannotChangeTheStatements)
     EXPECT_EQ(stateOf(QStringLiteral("A2")), QStringLiteral("1 0 - -"));
     const QByteArray log = zn::test::readFile(data.logFile());
     EXPECT_TRUE(log.contains("201102131527"));
-    EXPECT_TRUE(log.contains("select yx, ysh from nosuchview where lsh = 'A1'"));
-    EXPECT_TRUE(log.contains("201102151218"));
-    EXPECT_TRUE(log.contains(" sql: delete from shdzbst where lsh = 'A1'"));
+    EXPECT_TRUE(log.contains("不支持的单据表：nosuchview"));
 }
 
 TEST_F(Documents, DeletingANoteTwiceRelaysTwice)

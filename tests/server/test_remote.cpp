@@ -54,17 +54,17 @@ protected:
     std::unique_ptr<RpcServer> server;
 };
 
-// Keeps a pooled connection busy for a while without touching any table.
+// Keeps a pooled connection busy for a while: a query over rounds^3 generated rows.
 QString busyStatement(int rounds)
 {
     return QStringLiteral(
-               "execute block returns (n integer) as declare i integer = 0; begin "
-               "while (i < %1) do i = i + 1; n = i; suspend; end")
+               "with recursive r(n) as (select 1 from xtsz union all select n + 1 "
+               "from r where n < %1) select count(*) from r a, r b, r c")
         .arg(rounds);
 }
 
 // About a second on this machine: long enough for two calls to overlap.
-constexpr int kBusyRounds = 20000000;
+constexpr int kBusyRounds = 150;
 
 }  // namespace
 
@@ -77,7 +77,7 @@ TEST_F(Remote, LoginAndQueryOverTheWire)
 
     const auto reply =
         client.call(QualifiedMethodName("smGetSj2"),
-                    queryParams(who, {"select ygxm from ygzl", "select 1 from rdb$database"}));
+                    queryParams(who, {"select ygxm from ygzl", "select 1 from xtsz"}));
     ASSERT_TRUE(reply.ok);
     EXPECT_EQ(reply.result, WireValue::fromBool(true));
     const auto out = UnpackRecord<TsmGetSj_Out>(reply.params.at(1));
@@ -145,7 +145,7 @@ TEST_F(Remote, AClientLeavingMidQueryLeavesTheServerServing)
     EXPECT_TRUE(waitUntil([&] { return server->openConnections() == 1; }));
     // Once the abandoned call is over its connection is free for the next query.
     const auto reply = first.call(QualifiedMethodName("smGetSj2"),
-                                  queryParams(who, {QStringLiteral("select 1 from rdb$database")}));
+                                  queryParams(who, {QStringLiteral("select 1 from xtsz")}));
     EXPECT_EQ(reply.result, WireValue::fromBool(true)) << reply.error.toStdString();
     EXPECT_EQ(methods->fDbCon().Count(), 1);
 }
@@ -156,7 +156,7 @@ TEST_F(Remote, ParametersOfTheWrongShapeAreFaults)
     RpcClient client;
     TsmDlYz_Out who;
     ASSERT_TRUE(loggedIn(client, &who));
-    const WireValue good = queryParams(who, {QStringLiteral("select 1 from rdb$database")});
+    const WireValue good = queryParams(who, {QStringLiteral("select 1 from xtsz")});
     const struct {
         const char* method;
         WireValue params;

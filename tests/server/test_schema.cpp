@@ -163,8 +163,12 @@ TEST(EnsureDatabases, CreatesMissingFilesOnlyAndLeavesExistingOnesAlone)
     ASSERT_TRUE(ensureDatabases(dataDir, ConnectionSettings{}, &error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("data.mdb"))));
     Connection conn = Connection::attach(at(master));
-    EXPECT_EQ(select(conn, QStringLiteral("select mm from ztglmm")).value(0, 0).toString(),
-              QStringLiteral("changed"));
+    // A password kept in the clear, as older master databases did, is stored as its digest.
+    const QString stored =
+        select(conn, QStringLiteral("select mm from ztglmm")).value(0, 0).toString();
+    EXPECT_TRUE(IsAdminPasswordHashed(stored)) << stored.toStdString();
+    EXPECT_TRUE(VerifyAdminPassword(QStringLiteral("changed"), stored));
+    EXPECT_FALSE(VerifyAdminPassword(stored, stored));
     EXPECT_EQ(QDir(dataDir).entryList(QDir::Files), (QStringList{"data.mdb", "main.mdb"}));
 }
 
@@ -502,10 +506,18 @@ TEST_F(SchemaTest, RecordProceduresReturnColumnsAndCategoryPath)
         const auto record = select(m_conn, QStringLiteral("select * from %1 where id = '%2'")
                                                .arg(QLatin1String(c.table), QLatin1String(c.id)));
         ASSERT_EQ(ds.rowCount(), 1) << c.procedure << " " << c.id;
-        EXPECT_EQ(fieldNames(ds), fieldNames(record) << QStringLiteral("LBPATH")) << c.procedure;
-        for (int i = 0; i < record.fieldCount(); ++i)
-            EXPECT_EQ(ds.value(0, i), record.value(0, i)) << c.procedure << " " << i;
-        EXPECT_EQ(ds.value(0, record.fieldCount()).toString(), QString::fromUtf8(c.lbpath));
+        // Every column of the record but the password digest, which no procedure hands out.
+        QStringList expected = fieldNames(record);
+        expected.removeAll(QStringLiteral("MM"));
+        EXPECT_EQ(fieldNames(ds), expected << QStringLiteral("LBPATH")) << c.procedure;
+        for (const QString& name : expected) {
+            if (name == QLatin1String("LBPATH"))
+                continue;
+            EXPECT_EQ(ds.value(0, ds.fieldIndex(name)), record.value(0, record.fieldIndex(name)))
+                << c.procedure << " " << name.toStdString();
+        }
+        EXPECT_EQ(ds.value(0, ds.fieldIndex(QStringLiteral("LBPATH"))).toString(),
+                  QString::fromUtf8(c.lbpath));
     }
     EXPECT_EQ(select(m_conn, QStringLiteral("select * from fun_spxq('none', '(所有)')")).rowCount(),
               0);

@@ -88,10 +88,11 @@ protected:
         return UnpackRecord<TsmGetSj_Out>(out);
     }
 
+    // Product records, under the add-product position.
     TsmExCmd_Out exCmd(const TsmDlYz_Out& who, const QStringList& statements,
                        const WireValue& openSql, bool& ok, std::int32_t messageId = 1134)
     {
-        TsmExCmd_in in{who.Id, who.YhOle, 2, WireValue::stringArray(statements), openSql};
+        TsmExCmd_in in{who.Id, who.YhOle, 21, WireValue::stringArray(statements), openSql};
         TsmExCmd_Out primed;
         primed.Cmd.MessageID = messageId;
         primed.Cmd.Par1 = WireValue("spzl");
@@ -183,10 +184,16 @@ TEST_F(Methods, LoginAgainKeepsTheSessionId)
 {
     const TsmDlYz_Out first = admin();
     const Login again =
-        login(QStringLiteral("shop02"), QStringLiteral("默认员工"), QString(), first.Id);
+        login(QStringLiteral("shop01"), QStringLiteral("默认员工"), QString(), first.Id);
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.out.Id, first.Id);
-    EXPECT_EQ(sessions.ScById(first.Id)->DbDir, QStringLiteral("shop02"));
+    // Another account set is another session.
+    const Login elsewhere =
+        login(QStringLiteral("shop02"), QStringLiteral("默认员工"), QString(), first.Id);
+    ASSERT_TRUE(elsewhere.ok);
+    EXPECT_NE(elsewhere.out.Id, first.Id);
+    EXPECT_EQ(sessions.ScById(elsewhere.out.Id)->DbDir, QStringLiteral("shop02"));
+    EXPECT_EQ(sessions.ScById(first.Id)->DbDir, QStringLiteral("shop01"));
 }
 
 TEST_F(Methods, QueriesAnswerAtTheIndicesOfTheirStatements)
@@ -195,8 +202,7 @@ TEST_F(Methods, QueriesAnswerAtTheIndicesOfTheirStatements)
     data.exec(QStringLiteral("shop01/data.mdb"),
               kSpzlInsert.arg(QStringLiteral("1"), QStringLiteral("螺丝")));
     const WireValue sql = WireValue::array(
-        3,
-        {"select spmc from spzl", "select count(*) as n from ygzl", "select 1 from rdb$database"});
+        3, {"select spmc from spzl", "select count(*) as n from ygzl", "select 1 from xtsz"});
     bool ok = false;
     const TsmGetSj_Out out = getSj(who, 2, sql, ok);
     ASSERT_TRUE(ok) << out.ReStr.toStdString();
@@ -217,8 +223,8 @@ TEST_F(Methods, AFailingQueryKeepsTheEarlierPackets)
 {
     const TsmDlYz_Out who = admin();
     bool ok = true;
-    const TsmGetSj_Out out = getSj(
-        who, 2, WireValue::stringArray({"select 1 from rdb$database", "select nonsense"}), ok);
+    const TsmGetSj_Out out =
+        getSj(who, 2, WireValue::stringArray({"select 1 from xtsz", "select nonsense"}), ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(out.ReStr, QStringLiteral("201101261431数据库查询失败！"));
     EXPECT_EQ(fromXml(out.JgData.at(0)).rowCount(), 1);
@@ -230,7 +236,7 @@ TEST_F(Methods, StatementListsMustBeArrays)
 {
     const TsmDlYz_Out who = admin();
     bool ok = false;
-    EXPECT_THROW(getSj(who, 2, WireValue("select 1 from rdb$database"), ok), WireError);
+    EXPECT_THROW(getSj(who, 2, WireValue("select 1 from xtsz"), ok), WireError);
     TsmExCmd_in in{who.Id, who.YhOle, 2, WireValue("delete from spzl"), WireValue()};
     WireValue out = PackRecord(TsmExCmd_Out{});
     EXPECT_THROW(methods->smExCmd(PackRecord(in), out), WireError);
@@ -243,7 +249,7 @@ TEST_F(Methods, GuardsCheckSessionUserAndPermission)
     const Login zhang =
         login(QStringLiteral("shop01"), QStringLiteral("张三"), QStringLiteral("secret"));
     ASSERT_TRUE(zhang.ok);
-    const WireValue sql = WireValue::stringArray({"select 1 from rdb$database"});
+    const WireValue sql = WireValue::stringArray({"select 1 from xtsz"});
     bool ok = true;
 
     EXPECT_EQ(getSj(zhang.out, 9, sql, ok).ReStr, QStringLiteral("该操作需要：送货单修改 权限"));

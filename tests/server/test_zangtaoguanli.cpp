@@ -280,7 +280,7 @@ TEST_F(ZangTaoGuanLi, FileActionsAreRefusedWhileTheServiceRuns)
     }
 }
 
-TEST_F(ZangTaoGuanLi, PasswordChangeStoresADigestAndUpgradesAPasswordKeptInClear)
+TEST_F(ZangTaoGuanLi, PasswordChangeStoresADigestAndAClearOneMatchesNothing)
 {
     ui.answers = {"735", " neu ", "neu"};
     ASSERT_TRUE(admin.ChangePassword());
@@ -296,13 +296,10 @@ TEST_F(ZangTaoGuanLi, PasswordChangeStoresADigestAndUpgradesAPasswordKeptInClear
         zn::db::execute(tra, QStringLiteral("update ztglmm set mm = 'old'"));
         tra.commit();
     }
+    // The server stores its digest at start; until then the clear text is no password.
     ui.answers = {"old"};
-    EXPECT_TRUE(admin.ZangTaoGuanLiMiMaYanZen());
-    zn::db::Transaction tra(master, zn::db::TxMode::ReadOnly);
-    const QString stored =
-        zn::db::query(tra, QStringLiteral("select mm from ztglmm")).value(0, 0).toString();
-    EXPECT_TRUE(IsAdminPasswordHashed(stored));
-    EXPECT_TRUE(VerifyAdminPassword(QStringLiteral("old"), stored));
+    EXPECT_FALSE(admin.ZangTaoGuanLiMiMaYanZen());
+    EXPECT_FALSE(VerifyAdminPassword(QStringLiteral("old"), QStringLiteral("old")));
 }
 
 TEST_F(ZangTaoGuanLi, ListHasTheFourColumnsSortedByName)

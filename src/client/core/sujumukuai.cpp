@@ -218,6 +218,8 @@ bool TDm1::ConnectSqlCon1(const QString& host)
 {
     fHost = host;
     fPort = PortOrZero(AppInfo().SuJuFuWuDuanKou);
+    // After login the hello names the session, so that the server lets the calls through.
+    SqlCon1.setSessionId(fClientID);
     return SqlCon1.connectToServer(fHost, fPort, ConnectionPassword(), zn::rpc::kConnectTimeoutMs);
 }
 

@@ -17,6 +17,8 @@ void addIdentity(fb::ParamBlock& dpb, const ConnectionSettings& s)
     if (!s.password.isEmpty())
         dpb.text(isc_dpb_password, s.password.toUtf8());
     dpb.text(isc_dpb_lc_ctype, s.charset.toUtf8());
+    if (!s.role.isEmpty())
+        dpb.text(isc_dpb_sql_role_name, s.role.toUtf8());
     if (s.cachePages > 0)
         dpb.number(isc_dpb_num_buffers, s.cachePages);
 }
@@ -88,6 +90,15 @@ void Connection::close() noexcept
 {
     if (m_att)
         fb::close(std::exchange(m_att, nullptr));
+}
+
+bool Connection::cancel() const noexcept
+{
+    if (!m_att)
+        return false;
+    fb::QuietStatus st;
+    m_att->cancelOperation(st.get(), fb_cancel_raise);
+    return !st.failed();
 }
 
 }  // namespace zn::db

@@ -14,6 +14,8 @@ struct ConnectionSettings {
     QString user = QStringLiteral("SYSDBA");
     QString password;  // the embedded engine ignores it
     QString charset = QStringLiteral("UTF8");
+    // An SQL role whose grants the attachment holds besides the user's own; empty for none.
+    QString role;
     // Pages of the database's cache, asked for by the first attachment of a process; 0 keeps
     // the engine's default (2048), too small for list queries over a year of documents.
     int cachePages = 0;
@@ -36,6 +38,9 @@ public:
     static Connection create(const ConnectionSettings& settings, int pageSize = 8192);
 
     void detach();  // throws DbError when Firebird refuses; the connection is closed anyway
+    // Safe from another thread while the connection is in use: the statement running on it
+    // fails with the engine's cancel error. False when the engine refused.
+    bool cancel() const noexcept;
     bool isAttached() const { return m_att != nullptr; }
     Firebird::IAttachment* handle() const { return m_att; }
 

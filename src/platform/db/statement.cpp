@@ -40,6 +40,32 @@ public:
         const unsigned type = m_stmt->getType(m_st.get());
         return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
     }
+    StatementType type()
+    {
+        switch (m_stmt->getType(m_st.get())) {
+            case isc_info_sql_stmt_select:
+                return StatementType::Select;
+            case isc_info_sql_stmt_select_for_upd:
+                return StatementType::SelectForUpdate;
+            case isc_info_sql_stmt_insert:
+                return StatementType::Insert;
+            case isc_info_sql_stmt_update:
+                return StatementType::Update;
+            case isc_info_sql_stmt_delete:
+                return StatementType::Delete;
+            case isc_info_sql_stmt_ddl:
+                return StatementType::Ddl;
+            case isc_info_sql_stmt_exec_procedure:
+                return StatementType::ExecProcedure;
+            default:
+                return StatementType::Other;
+        }
+    }
+    void check(const StatementCheck& check)
+    {
+        if (check)
+            check(type());
+    }
     bool hasOutput() { return m_output->getCount(m_st.get()) > 0; }
     fb::RowReader reader() const { return fb::RowReader(m_att, m_tra, m_output.get()); }
 
@@ -78,10 +104,12 @@ private:
 
 }  // namespace
 
-int execute(Transaction& tra, const QString& sql, const QVariantList& params)
+int execute(Transaction& tra, const QString& sql, const QVariantList& params,
+            const StatementCheck& check)
 {
     return fb::guarded([&] {
         Execution ex(tra, sql, params);
+        ex.check(check);
         if (!ex.isSelect())
             return ex.run();
         int rows = 0;
@@ -90,15 +118,46 @@ int execute(Transaction& tra, const QString& sql, const QVariantList& params)
     });
 }
 
-data::MemDataSet query(Transaction& tra, const QString& sql, const QVariantList& params)
+data::MemDataSet query(Transaction& tra, const QString& sql, const QVariantList& params,
+                       const StatementCheck& check)
+{
+    return query(tra, sql, params, check, {});
+}
+
+namespace {
+
+// What a row costs in memory, roughly: text by its characters, anything else a fixed size.
+qint64 rowBytes(const data::MemDataSet& ds, int row)
+{
+    qint64 bytes = 0;
+    for (int c = 0; c < ds.fieldCount(); ++c) {
+        const QVariant v = ds.value(row, c);
+        bytes += 16 + (v.typeId() == QMetaType::QString ? 2 * v.toString().size() : 8);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+data::MemDataSet query(Transaction& tra, const QString& sql, const QVariantList& params,
+                       const StatementCheck& check, const QueryLimits& limits)
 {
     return fb::guarded([&] {
         Execution ex(tra, sql, params);
+        ex.check(check);
         const fb::RowReader reader = ex.reader();
         data::MemDataSet ds;
         reader.addFields(ds);
         if (ex.isSelect()) {
-            ex.fetchAll([&](const unsigned char* row) { reader.appendRow(ds, row); });
+            qint64 bytes = 0;
+            ex.fetchAll([&](const unsigned char* row) {
+                if (limits.maxRows > 0 && ds.rowCount() >= limits.maxRows)
+                    throw ResultTooLarge(QStringLiteral("more than %1 rows").arg(limits.maxRows));
+                reader.appendRow(ds, row);
+                if (limits.maxBytes > 0 &&
+                    (bytes += rowBytes(ds, ds.rowCount() - 1)) > limits.maxBytes)
+                    throw ResultTooLarge(QStringLiteral("more than %1 bytes").arg(limits.maxBytes));
+            });
         } else {
             ex.run();
             if (ex.hasOutput())

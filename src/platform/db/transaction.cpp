@@ -70,13 +70,16 @@ void Transaction::end(bool commit)
 {
     if (!m_tra)
         throw DbError(QStringLiteral("the transaction is no longer active"));
+    // Ended either way: a failed end may have released the handle already (a COMMIT statement
+    // run inside the transaction does), and touching it again would crash. A transaction that
+    // is in fact still alive ends with its attachment.
+    ITransaction* tra = std::exchange(m_tra, nullptr);
     fb::guarded([&] {
         fb::Status st;
         if (commit)
-            m_tra->commit(st.get());
+            tra->commit(st.get());
         else
-            m_tra->rollback(st.get());
-        m_tra = nullptr;  // ended and released by Firebird
+            tra->rollback(st.get());
     });
 }
 

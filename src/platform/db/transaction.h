@@ -24,8 +24,8 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // Both throw DbError; a transaction whose commit failed is still active (roll it back).
-    // Rolling back an ended transaction does nothing.
+    // Both throw DbError; the transaction has ended either way. Rolling back an ended
+    // transaction does nothing.
     void commit();
     void rollback();
     bool isActive() const { return m_tra != nullptr; }

@@ -18,19 +18,25 @@ void checkSize(qsizetype size, qsizetype limit, const char* what)
 {
     const qsizetype cap = std::min(limit, kMaxLength);
     if (size > cap)
-        throw WireError(QStringLiteral("%1大小%2字节超过传输上限%3字节")
-                            .arg(QString::fromUtf8(what))
-                            .arg(size)
-                            .arg(cap));
+        throw WireSizeError(QStringLiteral("%1大小%2字节超过传输上限%3字节")
+                                .arg(QString::fromUtf8(what))
+                                .arg(size)
+                                .arg(cap));
+}
+
+QString budgetText()
+{
+    return QStringLiteral("服务器同时处理的大数据已达上限，此帧被拒绝");
 }
 
 }  // namespace
 
 QByteArray encodeFrame(const WireValue& value, int compressThreshold, const WireLimits& limits)
 {
-    // The payload is encoded in place behind a header that is filled in at the end.
+    // The payload is encoded in place behind a header that is filled in at the end; the encoder
+    // gives up at the payload limit instead of building an over-size value whole.
     QByteArray frame(kFrameHeaderSize, Qt::Uninitialized);
-    appendValue(frame, value);
+    appendValue(frame, value, std::min(limits.maxPayload, kMaxLength));
     const qsizetype payloadSize = frame.size() - kFrameHeaderSize;
     checkSize(payloadSize, limits.maxPayload, "数据");
     std::uint8_t flags = 0;
@@ -83,7 +89,16 @@ FrameReader::Status FrameReader::fail(const QString& text)
     m_error = text;
     m_buf.clear();
     m_pos = 0;
+    m_lease.release();
     return Status::Error;
+}
+
+bool FrameReader::charge(qsizetype size)
+{
+    if (m_lease.growTo(size))
+        return true;
+    m_budgetRefused = true;
+    return false;
 }
 
 // Judges the header as far as it has arrived, so that a stranger is refused at once and not
@@ -117,15 +132,21 @@ bool FrameReader::decodePayload(std::uint8_t flags, QByteArrayView payload, Wire
     QString error;
     QByteArray inflated;
     if (flags & kFrameCompressed) {
-        if (!inflateCapped(payload, m_limits.maxPayload, inflated, &error)) {
-            fail(error);
+        const auto reserve = [this](qsizetype size) { return charge(size); };
+        if (!inflateCapped(payload, m_limits.maxPayload, inflated, &error, reserve)) {
+            fail(m_budgetRefused ? budgetText() : error);
             return false;
         }
+        // The buffer grew in steps; what counts is what the payload turned out to be.
+        m_lease.shrinkTo(inflated.size());
         payload = inflated;
     } else if (payload.size() > m_limits.maxPayload) {
         fail(QStringLiteral("数据%1字节超过上限%2字节")
                  .arg(payload.size())
                  .arg(m_limits.maxPayload));
+        return false;
+    } else if (!charge(payload.size())) {
+        fail(budgetText());
         return false;
     }
     if (!decodeValue(payload, out, &error, m_limits)) {
@@ -139,6 +160,8 @@ FrameReader::Status FrameReader::next(WireValue& out)
 {
     if (m_failed)
         return Status::Error;
+    // The caller is done with the previous value.
+    m_lease.release();
     const QByteArrayView bytes = pending();
     qsizetype frameSize = -1;
     if (!checkHeader(bytes, frameSize))

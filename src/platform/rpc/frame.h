@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "platform/rpc/decodebudget.h"
 #include "platform/rpc/wirecodec.h"
 #include "platform/rpc/wirevalue.h"
 
@@ -16,7 +17,8 @@ inline constexpr qsizetype kFrameHeaderSize = 9;
 inline constexpr std::uint8_t kFrameCompressed = 0x01;  // payload is a zlib stream
 
 // One value as a frame; a payload of compressThreshold bytes or more goes compressed. Throws
-// WireError when the payload or the frame is over the limits (a peer would refuse it).
+// WireSizeError when the payload or the frame is over the limits (a peer would refuse it); the
+// payload is never built much beyond limits.maxPayload.
 QByteArray encodeFrame(const WireValue& value, int compressThreshold = 1024,
                        const WireLimits& limits = {});
 
@@ -31,6 +33,11 @@ public:
 
     // Applies from the next frame on; lets a server read the handshake under tight limits.
     void setLimits(const WireLimits& limits) { m_limits = limits; }
+    const WireLimits& limits() const { return m_limits; }
+    // Large payloads are decoded only with a share of this budget (nullptr: no budget). The
+    // share of a frame is held until next() is called again, i.e. while the caller works on
+    // the value.
+    void setBudget(DecodeBudget* budget) { m_lease.reset(budget); }
 
     // Returns how many bytes of the input were taken (all of them after an error).
     [[nodiscard]] qsizetype feed(QByteArrayView bytes);
@@ -39,19 +46,24 @@ public:
 
     Status next(WireValue& out);
     bool failed() const { return m_failed; }
+    // The error was a frame that could not get its share of the budget.
+    bool budgetRefused() const { return m_budgetRefused; }
     const QString& errorText() const { return m_error; }
 
 private:
     QByteArrayView pending() const;
     bool checkHeader(QByteArrayView bytes, qsizetype& frameSize);
     bool decodePayload(std::uint8_t flags, QByteArrayView payload, WireValue& out);
+    bool charge(qsizetype size);
     Status fail(const QString& text);
 
     WireLimits m_limits;
     QByteArray m_buf;
     qsizetype m_pos = 0;  // start of the unread bytes in m_buf
     bool m_failed = false;
+    bool m_budgetRefused = false;
     QString m_error;
+    DecodeBudget::Lease m_lease;
 };
 
 }  // namespace zn::rpc

@@ -9,6 +9,7 @@ const QString kWelcome = QStringLiteral("welcome");
 const QString kCall = QStringLiteral("call");
 const QString kReply = QStringLiteral("reply");
 const QString kFault = QStringLiteral("fault");
+const QString kNoSession;
 
 // The elements of a message with this tag and element count, or nullptr.
 const QList<WireValue>* itemsOf(const WireValue& value, const QString& tag, qsizetype count)
@@ -31,9 +32,12 @@ std::optional<std::int32_t> int32Of(const WireValue& value)
 
 }  // namespace
 
-WireValue helloMessage(const QString& password)
+WireValue helloMessage(const QString& password, const QString& sessionId)
 {
-    return WireValue::array(0, {kHello, WireValue::fromInt32(kProtocolVersion), password});
+    QList<WireValue> items{kHello, WireValue::fromInt32(kProtocolVersion), password};
+    if (!sessionId.isEmpty())
+        items << sessionId;
+    return WireValue::array(0, std::move(items));
 }
 
 WireValue welcomeMessage()
@@ -60,12 +64,15 @@ std::optional<HelloMessage> parseHello(const WireValue& value)
 {
     const QList<WireValue>* items = itemsOf(value, kHello, 3);
     if (!items)
+        items = itemsOf(value, kHello, 4);
+    if (!items)
         return std::nullopt;
     const std::optional<std::int32_t> version = int32Of(items->at(1));
     const QString* password = items->at(2).stringIf();
-    if (!version || !password)
+    const QString* session = items->size() == 4 ? items->at(3).stringIf() : &kNoSession;
+    if (!version || !password || !session)
         return std::nullopt;
-    return HelloMessage{*version, *password};
+    return HelloMessage{*version, *password, *session};
 }
 
 bool isWelcome(const WireValue& value)

@@ -16,6 +16,7 @@ inline constexpr std::int32_t kProtocolVersion = 1;
 struct HelloMessage {
     std::int32_t version = 0;
     QString password;
+    QString sessionId;  // empty when the hello named none (also the three-element form)
 };
 
 struct CallMessage {
@@ -33,7 +34,8 @@ struct AnswerMessage {
     QString faultText;  // fault only
 };
 
-WireValue helloMessage(const QString& password);
+// Three elements without a session id, so that a server that predates sessions still answers.
+WireValue helloMessage(const QString& password, const QString& sessionId = {});
 WireValue welcomeMessage();
 WireValue callMessage(std::int32_t id, const QString& method, const WireValue& params);
 WireValue replyMessage(std::int32_t id, const WireValue& result, const WireValue& params);

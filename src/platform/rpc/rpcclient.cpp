@@ -91,7 +91,7 @@ bool RpcClient::openSocket(const QString& host, quint16 port, int timeoutMs)
 bool RpcClient::greet(const QString& password, int timeoutMs)
 {
     try {
-        if (!send(helloMessage(password), timeoutMs, m_error))
+        if (!send(helloMessage(password, m_sessionId), timeoutMs, m_error))
             return false;
     } catch (const WireError& e) {
         m_error = e.message();

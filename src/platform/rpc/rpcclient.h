@@ -37,6 +37,10 @@ public:
 
     // What is accepted from the server and refused for sending; applies from the next connect.
     void setLimits(const WireLimits& limits) { m_limits = limits; }
+    // The session the hello names from the next connect on (empty: none), so that a connection
+    // made after login starts past the server's pre-login stage.
+    void setSessionId(const QString& id) { m_sessionId = id; }
+    const QString& sessionId() const { return m_sessionId; }
 
     // TCP connect and handshake within timeoutMs. False with errorText() on failure.
     bool connectToServer(const QString& host, quint16 port, const QString& password,
@@ -57,6 +61,7 @@ private:
     std::int32_t nextId();
 
     WireLimits m_limits;
+    QString m_sessionId;
     std::unique_ptr<QTcpSocket> m_socket;
     std::unique_ptr<FrameSocket> m_io;
     std::int32_t m_lastId = 0;

@@ -29,16 +29,30 @@ QString listenError(const QTcpServer& server, quint16 port)
     }
 }
 
+QString refusalText(ConnectionTally::Refusal why, const RpcServerSettings& s)
+{
+    switch (why) {
+        case ConnectionTally::Refusal::PerAddress:
+            return QStringLiteral("来自此地址的连接数已达上限%1，新连接已关闭")
+                .arg(s.maxConnectionsPerAddress);
+        case ConnectionTally::Refusal::PreLogin:
+            return QStringLiteral("未登录的连接数已达上限%1，新连接已关闭")
+                .arg(s.maxPreLoginConnections);
+        default:
+            return QStringLiteral("连接数已达上限%1，新连接已关闭").arg(s.maxConnections);
+    }
+}
+
 }  // namespace
 
 CallOutcome CallOutcome::success(const WireValue& result, const WireValue& params)
 {
-    return CallOutcome{true, result, params, {}};
+    return CallOutcome{true, result, params, {}, {}};
 }
 
 CallOutcome CallOutcome::failure(const QString& text)
 {
-    return CallOutcome{false, {}, {}, text};
+    return CallOutcome{false, {}, {}, text, {}};
 }
 
 // Accepts on the accept thread, inside its own event loop.
@@ -84,6 +98,9 @@ bool RpcServer::start()
 {
     stop();
     m_active = m_settings;
+    m_budget =
+        std::make_unique<DecodeBudget>(m_active.largeDecodeBudget, m_active.largeDecodeThreshold);
+    m_log->throttleEvery(m_active.logIntervalMs);
     auto ready = std::make_shared<std::promise<QString>>();
     std::future<QString> listening = ready->get_future();
     m_acceptThread.reset(QThread::create([this, ready] { acceptLoop(*ready); }));
@@ -116,14 +133,25 @@ void RpcServer::acceptLoop(std::promise<QString>& ready)
 void RpcServer::accept(qintptr descriptor)
 {
     reapFinished();
-    if (m_counters.openConnections >= m_active.maxConnections) {
-        ++m_counters.connectionsRefused;
-        m_log->write(QStringLiteral("连接数已达上限%1，新连接已关闭").arg(m_active.maxConnections));
+    const QString address = peerAddressOf(descriptor);
+    if (address.isEmpty()) {
+        // Gone before it was accepted: nothing to serve, nothing worth a line.
         closeNativeSocket(descriptor);
         return;
     }
-    const ConnectionEnv env{m_handler, m_active, *m_log, m_counters};
-    m_connections.push_back(std::make_unique<RpcConnection>(descriptor, env));
+    const ConnectionTally::Caps caps{m_active.maxConnections, m_active.maxConnectionsPerAddress,
+                                     m_active.maxPreLoginConnections};
+    ConnectionTally::Refusal why = ConnectionTally::Refusal::None;
+    std::optional<ConnectionSlot> slot = m_tally.admit(address, caps, why);
+    if (!slot) {
+        ++m_counters.connectionsRefused;
+        m_log->event(address, LogEvent::Refused,
+                     address + QStringLiteral("：") + refusalText(why, m_active));
+        closeNativeSocket(descriptor);
+        return;
+    }
+    const ConnectionEnv env{m_handler, m_active, *m_log, m_counters, *m_budget};
+    m_connections.push_back(std::make_unique<RpcConnection>(descriptor, std::move(*slot), env));
     m_connections.back()->start();
 }
 

@@ -8,7 +8,11 @@
 #include <memory>
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 
+#include "platform/rpc/connectiontally.h"
+#include "platform/rpc/decodebudget.h"
+#include "platform/rpc/framesocket.h"
 #include "platform/rpc/wirecodec.h"
 #include "platform/rpc/wirevalue.h"
 
@@ -22,6 +26,9 @@ struct CallOutcome {
     WireValue result;
     WireValue params;
     QString faultText;
+    // Set by a successful call that logged a session in: its connection leaves the pre-login
+    // stage.
+    QString sessionEstablished;
 
     static CallOutcome success(const WireValue& result, const WireValue& params);
     static CallOutcome failure(const QString& text);
@@ -34,28 +41,69 @@ class RpcHandler {
 public:
     virtual ~RpcHandler() = default;
     virtual CallOutcome call(const QString& method, const WireValue& params) = 0;
+    // Whether a session id named in a hello belongs to a session logged in now; such a
+    // connection starts past the pre-login stage. An exception counts as false.
+    virtual bool sessionIsLive(const QString& /*id*/) { return false; }
 };
 
+inline constexpr qsizetype kKiB = 1024;
+inline constexpr qsizetype kMiB = 1024 * kKiB;
+
+// Every limit is documented with its default in docs/protocol.md.
 struct RpcServerSettings {
     QHostAddress address = QHostAddress(QHostAddress::Any);
     quint16 port = 1687;  // 0 picks a free port
     QString password = QStringLiteral("57396148");
+
     int maxConnections = 256;
-    int idleTimeoutMs = 30 * 60 * 1000;
-    // Until the password has been checked.
-    int handshakeTimeoutMs = 30 * 1000;
-    WireLimits callLimits;
+    // Below maxConnections, so that neither one address nor a crowd of strangers that never
+    // log in can take every place.
+    int maxConnectionsPerAddress = 32;
+    int maxPreLoginConnections = 64;
+
+    // From accept to the welcome, however busy the peer is: a trickling hello gains nothing.
+    int handshakeTimeoutMs = 10 * 1000;
+    // Before login, each call must arrive whole within this time after the previous answer.
+    int preLoginIdleTimeoutMs = 30 * 1000;
+    // After login, the silence that closes a connection (clients reconnect by design).
+    int idleTimeoutMs = 5 * 60 * 1000;
+    // A client that takes its answer slower than this, measured over each window, is dropped.
+    SendRate minSendRate{4 * kKiB, 30 * 1000};
+
     // A stranger gets no large allocation before the password check.
-    WireLimits handshakeLimits{4 * 1024, 64 * 1024, 2};
+    WireLimits handshakeLimits{4 * kKiB, 64 * kKiB, 2, 16};
+    // The calls before login are small; a compressed bomb stops at the payload limit.
+    WireLimits preLoginLimits{64 * kKiB, 256 * kKiB, 32, 16 * 1024};
+    WireLimits callLimits{8 * kMiB, 16 * kMiB, 32, 1024 * 1024};
+    // The only methods a connection may call before login.
+    QStringList preLoginMethods{
+        QStringLiteral("TServerMethods1.EchoString"), QStringLiteral("TServerMethods1.smGetZtLst"),
+        QStringLiteral("TServerMethods1.smGetYhLb"), QStringLiteral("TServerMethods1.smDlYz")};
+
+    // Payloads of largeDecodeThreshold bytes or more, summed over all connections while they
+    // are decoded and their call runs, stay within largeDecodeBudget; a frame that does not fit
+    // closes its connection.
+    qsizetype largeDecodeThreshold = 1 * kMiB;
+    qsizetype largeDecodeBudget = 64 * kMiB;
+    // An answer is encoded no further than this; a larger one becomes a fault.
+    qsizetype maxReplyPayload = 64 * kMiB;
+
+    // Transport events are logged once per remote address, kind and interval.
+    int logIntervalMs = 60 * 1000;
 };
 
 // Activity since construction; readable from any thread.
 struct RpcServerCounters {
-    std::atomic<int> openConnections{0};
     std::atomic<std::int64_t> callsServed{0};
-    std::atomic<std::int64_t> connectionsRefused{0};  // over the connection cap
+    std::atomic<std::int64_t> connectionsRefused{0};  // over a connection cap
     std::atomic<std::int64_t> handshakesFailed{0};    // closed before the password was accepted
+    std::atomic<std::int64_t> callsRefusedBeforeLogin{0};
+    std::atomic<std::int64_t> largeDecodesRefused{0};  // no room in the decode budget
 };
+
+// The remote address of the call the calling thread is serving, for a handler that wants to know
+// who is asking (failed logins are counted per address); empty outside a call.
+QString currentCallerAddress();
 
 class RpcConnection;
 class ServerLog;
@@ -87,10 +135,13 @@ public:
     quint16 port() const { return m_port; }
     const QString& errorText() const { return m_error; }
 
-    int openConnections() const { return m_counters.openConnections; }
+    int openConnections() const { return m_tally.open(); }
+    int preLoginConnections() const { return m_tally.preLogin(); }
     std::int64_t callsServed() const { return m_counters.callsServed; }
     std::int64_t connectionsRefused() const { return m_counters.connectionsRefused; }
     std::int64_t handshakesFailed() const { return m_counters.handshakesFailed; }
+    std::int64_t callsRefusedBeforeLogin() const { return m_counters.callsRefusedBeforeLogin; }
+    std::int64_t largeDecodesRefused() const { return m_counters.largeDecodesRefused; }
 
 private:
     void acceptLoop(std::promise<QString>& ready);
@@ -102,6 +153,8 @@ private:
     RpcServerSettings m_active;  // the running copy, unchanged until stop()
     std::unique_ptr<ServerLog> m_log;
     RpcServerCounters m_counters;
+    ConnectionTally m_tally;
+    std::unique_ptr<DecodeBudget> m_budget;  // sized by the running settings
     QString m_error;
     std::atomic<quint16> m_port{0};
 

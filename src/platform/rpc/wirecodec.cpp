@@ -14,11 +14,22 @@ namespace {
 
 constexpr qsizetype kMaxCount = std::numeric_limits<std::uint32_t>::max();
 
+// Strings are converted in slices of this many UTF-16 units, so that a long string over the cap
+// fails after one slice and not after a worst-case buffer for all of it.
+constexpr qsizetype kStringSlice = 64 * 1024;
+
 // Writes straight into the output's storage: the array is grown geometrically ahead of the
-// cursor and cut back to the written length at the end.
+// cursor, never far past the cap, and cut back to the written length at the end.
 class Writer {
 public:
-    explicit Writer(QByteArray& out) : m_out(out), m_start(out.size()), m_len(out.size()) {}
+    Writer(QByteArray& out, qsizetype maxBytes)
+        : m_out(out),
+          m_start(out.size()),
+          m_len(out.size()),
+          m_max(std::max<qsizetype>(0, maxBytes)),
+          m_capEnd(m_start + std::min(m_max, std::numeric_limits<qsizetype>::max() - m_start))
+    {
+    }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     ~Writer() { m_out.truncate(m_done ? m_len : m_start); }
@@ -30,11 +41,31 @@ public:
     }
 
 private:
+    // Room for n more bytes that are all going to be written.
     char* room(qsizetype n)
     {
-        if (m_len + n > m_out.size())
-            m_out.resize(std::max(m_len + n, m_out.size() * 2 + 256));
+        if (n > m_capEnd - m_len)
+            overCap();
+        return space(n);
+    }
+
+    // Room for up to n bytes of which fewer may be written; the caller checks the cap after.
+    char* space(qsizetype n)
+    {
+        const qsizetype need = m_len + n;
+        if (need > m_out.size()) {
+            const qsizetype grown = std::max(need, std::min(m_out.size() * 2 + 256, m_capEnd));
+            // Qt would round a plain resize up to the next power of two, past the cap.
+            if (grown > m_out.capacity())
+                m_out.reserve(grown);
+            m_out.resize(grown);
+        }
         return m_out.data() + m_len;
+    }
+
+    [[noreturn]] void overCap() const
+    {
+        throw WireSizeError(QStringLiteral("数据超过传输上限%1字节").arg(m_max));
     }
 
     void tag(WireKind kind) { put(static_cast<std::uint8_t>(kind)); }
@@ -47,17 +78,29 @@ private:
     static std::uint32_t count(qsizetype n)
     {
         if (n > kMaxCount)
-            throw WireError(QStringLiteral("数据长度%1超出传输格式的上限").arg(n));
+            throw WireSizeError(QStringLiteral("数据长度%1超出传输格式的上限").arg(n));
         return static_cast<std::uint32_t>(n);
     }
 
     void string(const QString& s)
     {
-        char* head = room(5 + m_utf8.requiredSpace(s.size()));
-        char* end = m_utf8.appendToBuffer(head + 5, s);
-        head[0] = static_cast<char>(WireKind::String);
-        qToBigEndian(count(end - head - 5), head + 1);
-        m_len += end - head;
+        tag(WireKind::String);
+        const qsizetype head = m_len;
+        put(std::uint32_t(0));  // the byte count, filled in below
+        const QStringView all(s);
+        for (qsizetype at = 0; at < all.size();) {
+            qsizetype n = std::min(kStringSlice, all.size() - at);
+            // A surrogate pair stays in one slice; the encoder is stateless.
+            if (at + n < all.size() && all[at + n - 1].isHighSurrogate())
+                --n;
+            const QStringView slice = all.sliced(at, n);
+            char* begin = space(m_utf8.requiredSpace(slice.size()));
+            m_len += m_utf8.appendToBuffer(begin, slice) - begin;
+            if (m_len > m_capEnd)
+                overCap();
+            at += n;
+        }
+        qToBigEndian(count(m_len - head - 4), m_out.data() + head);
     }
 
     void bytes(const QByteArray& b)
@@ -112,6 +155,8 @@ private:
     QByteArray& m_out;
     const qsizetype m_start;
     qsizetype m_len;
+    const qsizetype m_max;
+    const qsizetype m_capEnd;  // m_start + m_max, saturated
     bool m_done = false;
     QStringEncoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
@@ -310,9 +355,9 @@ private:
 
 }  // namespace
 
-void appendValue(QByteArray& out, const WireValue& value)
+void appendValue(QByteArray& out, const WireValue& value, qsizetype maxBytes)
 {
-    Writer(out).write(value);
+    Writer(out, maxBytes).write(value);
 }
 
 QByteArray encodeValue(const WireValue& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -19,10 +20,18 @@ struct WireLimits {
     qsizetype maxValues = qsizetype(4) * 1024 * 1024;
 };
 
+// A value too large to send: over a sender's limit or over what a u32 count can say.
+class WireSizeError : public WireError {
+public:
+    using WireError::WireError;
+};
+
 // Appends the encoding of value to out. Strings go as UTF-8; an unpaired UTF-16 surrogate is
-// sent as U+FFFD. Throws WireError (leaving out as it was) when a string, packet or array is too
-// long for its u32 count.
-void appendValue(QByteArray& out, const WireValue& value);
+// sent as U+FFFD. Throws WireSizeError (leaving out as it was) when a string, packet or array is
+// too long for its u32 count, or as soon as the encoding passes maxBytes: out never grows much
+// beyond maxBytes, however large the value.
+void appendValue(QByteArray& out, const WireValue& value,
+                 qsizetype maxBytes = std::numeric_limits<qsizetype>::max());
 QByteArray encodeValue(const WireValue& value);
 
 // Decodes exactly one value that fills the whole input. On failure returns false, leaves out

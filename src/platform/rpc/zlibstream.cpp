@@ -57,20 +57,31 @@ QString zlibText(const z_stream& z, int rc)
     return QString::fromLatin1(z.msg ? z.msg : zError(rc));
 }
 
-constexpr int kOverLimit = Z_STREAM_END + 100;  // not a zlib code
+constexpr int kOverLimit = Z_STREAM_END + 100;  // not zlib codes
+constexpr int kNotReserved = Z_STREAM_END + 101;
 
 // Inflates into buf, grown geometrically but never beyond limit bytes, until the stream ends or
-// stops. Returns zlib's last code (Z_BUF_ERROR: the input ran out) or kOverLimit.
-int inflateInto(z_stream& z, QByteArray& buf, qsizetype limit)
+// stops. Returns zlib's last code (Z_BUF_ERROR: the input ran out), kOverLimit or kNotReserved.
+int inflateInto(z_stream& z, QByteArray& buf, qsizetype limit, const InflateReserve& reserve)
 {
-    buf.resize(std::min(limit, std::max<qsizetype>(z.avail_in * qsizetype(4), 4096)));
+    const auto grow = [&](qsizetype size) {
+        if (reserve && !reserve(size))
+            return false;
+        // Exactly: a plain resize would round up to the next power of two, past the limit.
+        buf.reserve(size);
+        buf.resize(size);
+        return true;
+    };
+    if (!grow(std::min(limit, std::max<qsizetype>(z.avail_in * qsizetype(4), 4096))))
+        return kNotReserved;
     qsizetype have = 0;
     int rc = Z_OK;
     while (rc == Z_OK) {
         if (have == buf.size()) {
             if (have >= limit)
                 return kOverLimit;
-            buf.resize(std::min(limit, buf.size() * 2));
+            if (!grow(std::min(limit, buf.size() * 2)))
+                return kNotReserved;
         }
         z.next_out = bytesOf(buf.data() + have);
         z.avail_out = static_cast<uInt>(std::min(buf.size() - have, kMaxZlibInput));
@@ -105,7 +116,8 @@ void appendDeflated(QByteArray& out, QByteArrayView in)
     }
 }
 
-bool inflateCapped(QByteArrayView in, qsizetype maxSize, QByteArray& out, QString* error)
+bool inflateCapped(QByteArrayView in, qsizetype maxSize, QByteArray& out, QString* error,
+                   const InflateReserve& reserve)
 {
     ZStream<inflateEnd> zs([](z_streamp z) { return inflateInit(z); });
     z_stream& z = zs.z;
@@ -115,7 +127,9 @@ bool inflateCapped(QByteArrayView in, qsizetype maxSize, QByteArray& out, QStrin
     z.avail_in = static_cast<uInt>(in.size());
     // One byte beyond the cap shows that the cap was passed.
     QByteArray buf;
-    const int rc = inflateInto(z, buf, maxSize + 1);
+    const int rc = inflateInto(z, buf, maxSize + 1, reserve);
+    if (rc == kNotReserved)
+        return fail(error, QStringLiteral("解压所需的内存未获准"));
     if (rc == kOverLimit || buf.size() > maxSize)
         return fail(error, QStringLiteral("解压后的数据超过上限%1字节").arg(maxSize));
     if (rc == Z_BUF_ERROR)

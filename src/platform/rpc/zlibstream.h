@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -11,8 +12,11 @@ namespace zn::rpc {
 void appendDeflated(QByteArray& out, QByteArrayView in);
 
 // Inflates one complete zlib stream that must fill the whole input. Output is grown as it comes
-// and inflation stops as soon as it passes maxSize, whatever the stream claims. On failure
-// returns false with a Chinese explanation in *error.
-bool inflateCapped(QByteArrayView in, qsizetype maxSize, QByteArray& out, QString* error);
+// and inflation stops as soon as it passes maxSize, whatever the stream claims. reserve, when
+// given, is asked before the output buffer grows to a size; when it says no, inflation stops.
+// On failure returns false with a Chinese explanation in *error.
+using InflateReserve = std::function<bool(qsizetype size)>;
+bool inflateCapped(QByteArrayView in, qsizetype maxSize, QByteArray& out, QString* error,
+                   const InflateReserve& reserve = {});
 
 }  // namespace zn::rpc

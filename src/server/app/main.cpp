@@ -11,6 +11,7 @@
 #include "server/commandline.h"
 #include "server/console/runconsole.h"
 #include "server/headless.h"
+#include "server/quitonsignals.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ bool wantsConsole(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // Before any thread: every thread started later inherits the blocked stop signals.
+    QuitOnSignals::BlockInProcess();
     zn::data::useCachedLocalTimeZone();
     const bool console = wantsConsole(argc, argv);
     const std::unique_ptr<QCoreApplication> app =
@@ -48,6 +51,7 @@ int main(int argc, char* argv[])
         return options.help ? 0 : 2;
     }
     if (options.admin) {
+        QuitOnSignals::UnblockInProcess();  // a command ends as any program does
         QFile in;
         in.open(stdin, QIODevice::ReadOnly);
         return RunAdminCommand(options, in, ::isatty(STDIN_FILENO) != 0, out, err);

@@ -95,9 +95,61 @@ TEST(FrameEncode, RefusesWhatAPeerWouldRefuse)
     small.maxFrameLength = 100;
     small.maxPayload = 200;
     EXPECT_NO_THROW(encodeFrame(valueOfPayloadSize(100), 1 << 30, small));
-    EXPECT_THROW(encodeFrame(valueOfPayloadSize(101), 1 << 30, small), WireError);
-    EXPECT_THROW(encodeFrame(valueOfPayloadSize(201), 0, small), WireError);
+    EXPECT_THROW(encodeFrame(valueOfPayloadSize(101), 1 << 30, small), WireSizeError);
+    EXPECT_THROW(encodeFrame(valueOfPayloadSize(201), 0, small), WireSizeError);
     EXPECT_NO_THROW(encodeFrame(valueOfPayloadSize(200), 0, small));  // compresses to < 100
+}
+
+struct OverCap {
+    const char* name;
+    WireValue value;
+};
+
+// Each far over 1 MiB when encoded, yet cheap to hold: the copies share their data.
+std::vector<OverCap> overCapValues()
+{
+    const QString text(qsizetype(1) << 20, QLatin1Char('a'));
+    const QString cjk(qsizetype(1) << 19, QChar(0x4E2D));
+    const QByteArray bytes(qsizetype(1) << 20, 'b');
+    const auto many = [](const WireValue& v) {
+        return WireValue::array(0, QList<WireValue>(64, v));
+    };
+    return {
+        {"one_long_string", WireValue(QString(qsizetype(64) << 20, QLatin1Char('a')))},
+        {"strings", many(text)},
+        {"cjk_strings", many(cjk)},
+        {"packets", many(WireValue::fromPacket(bytes))},
+        {"rows_of_small_values", many(WireValue::array(0, QList<WireValue>(100000, "x")))},
+    };
+}
+
+class EncodeOverCap : public ::testing::TestWithParam<OverCap> {};
+
+// An over-size value fails near the cap instead of being built whole and refused afterwards.
+TEST_P(EncodeOverCap, StopsNearTheCap)
+{
+    constexpr qsizetype kCap = qsizetype(1) << 20;
+    QByteArray out("kept");
+    EXPECT_THROW(appendValue(out, GetParam().value, kCap), WireSizeError);
+    EXPECT_EQ(out, "kept");
+    EXPECT_LE(out.capacity(), kCap + 256 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EncodeOverCap, ::testing::ValuesIn(overCapValues()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Strings are measured as encoded, not by the worst case of three bytes a character.
+TEST(FrameEncode, ValueExactlyAtTheCapPasses)
+{
+    for (const QChar c : {QChar(u'a'), QChar(0x4E2D), QChar(0x00E9)}) {
+        const WireValue v(QString(200 * 1024, c));
+        const qsizetype size = encodeValue(v).size();
+        QByteArray out;
+        EXPECT_NO_THROW(appendValue(out, v, size));
+        EXPECT_EQ(out.size(), size);
+        out.clear();
+        EXPECT_THROW(appendValue(out, v, size - 1), WireSizeError);
+    }
 }
 
 class FrameRoundTrip : public ::testing::TestWithParam<std::string> {};
@@ -252,6 +304,45 @@ TEST(FrameReaderLimits, PayloadAtTheCapPasses)
     ASSERT_EQ(flagsOf(frame), kFrameCompressed);
     EXPECT_EQ(readAll(frame, smallPayload(4096)).values, std::vector<WireValue>{v});
     EXPECT_EQ(readAll(frame, smallPayload(4095)).last, Status::Error);
+}
+
+// Feeds one whole frame and reads it, leaving the reader just after it.
+Status readOne(FrameReader& reader, const QByteArray& frame)
+{
+    WireValue v;
+    if (reader.feed(frame) != frame.size())
+        return Status::Error;
+    return reader.next(v);
+}
+
+// Large payloads of several readers share one budget; a reader holds its share while its caller
+// works on the value, and gives it back when it reads on.
+TEST(FrameReaderBudget, LargePayloadsShareOneBudget)
+{
+    constexpr qsizetype kKiB = 1024;
+    for (const int compressFrom : {1024, 1 << 30}) {
+        SCOPED_TRACE(compressFrom);
+        DecodeBudget budget(100 * kKiB, 10 * kKiB);
+        const QByteArray large = encodeFrame(valueOfPayloadSize(60 * kKiB), compressFrom);
+        const QByteArray small = encodeFrame(valueOfPayloadSize(5 * kKiB), compressFrom);
+        FrameReader first, second, third, fourth;
+        for (FrameReader* r : {&first, &second, &third, &fourth})
+            r->setBudget(&budget);
+
+        EXPECT_EQ(readOne(first, large), Status::Frame);
+        EXPECT_EQ(budget.inUse(), 60 * kKiB);
+        EXPECT_EQ(readOne(second, large), Status::Error);
+        EXPECT_TRUE(second.budgetRefused());
+        EXPECT_EQ(budget.inUse(), 60 * kKiB);
+        EXPECT_EQ(readOne(third, small), Status::Frame);  // below the threshold: not counted
+        EXPECT_EQ(budget.inUse(), 60 * kKiB);
+
+        WireValue v;
+        EXPECT_EQ(first.next(v), Status::NeedMore);
+        EXPECT_EQ(budget.inUse(), 0);
+        EXPECT_EQ(readOne(fourth, large), Status::Frame);
+        EXPECT_EQ(budget.inUse(), 60 * kKiB);
+    }
 }
 
 }  // namespace

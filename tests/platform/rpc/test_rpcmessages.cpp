@@ -15,6 +15,11 @@ TEST(RpcMessages, BuiltMessagesParseBack)
     ASSERT_TRUE(hello);
     EXPECT_EQ(hello->version, kProtocolVersion);
     EXPECT_EQ(hello->password, "pw");
+    EXPECT_TRUE(hello->sessionId.isEmpty());
+    const std::optional<HelloMessage> resumed = parseHello(helloMessage("pw", "会话1"));
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->password, "pw");
+    EXPECT_EQ(resumed->sessionId, "会话1");
     EXPECT_TRUE(isWelcome(welcomeMessage()));
 
     const std::optional<CallMessage> call =
@@ -44,6 +49,8 @@ TEST(RpcMessages, LayoutIsAsDocumented)
     const WireValue id = WireValue::fromInt32(5);
     const WireValue version = WireValue::fromInt32(1);
     EXPECT_EQ(helloMessage("pw"), WireValue::array(0, {"hello", version, "pw"}));
+    EXPECT_EQ(helloMessage("pw", ""), WireValue::array(0, {"hello", version, "pw"}));
+    EXPECT_EQ(helloMessage("pw", "s"), WireValue::array(0, {"hello", version, "pw", "s"}));
     EXPECT_EQ(welcomeMessage(), WireValue::array(0, {"welcome", version}));
     EXPECT_EQ(callMessage(5, "m", kParams), WireValue::array(0, {"call", id, "m", kParams}));
     EXPECT_EQ(replyMessage(5, "r", kParams), WireValue::array(0, {"reply", id, "r", kParams}));
@@ -83,6 +90,8 @@ std::vector<Malformed> malformed()
         {"hello_version_uint8", arr(0, {"hello", WireValue::fromUInt8(1), "pw"})},
         {"hello_password_empty_kind", arr(0, {"hello", id, WireValue()})},
         {"hello_low_bound_minus_1", arr(-1, {"hello", id, "pw"})},
+        {"hello_session_not_string", arr(0, {"hello", id, "pw", WireValue::fromInt32(1)})},
+        {"hello_five_elements", arr(0, {"hello", id, "pw", "s", "s"})},
         {"welcome_version_2", arr(0, {"welcome", WireValue::fromInt32(2)})},
         {"welcome_too_long", arr(0, {"welcome", id, ""})},
     };

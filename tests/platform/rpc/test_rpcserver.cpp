@@ -1,158 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtEndian>
-#include <QThread>
-#include <stdexcept>
 #include <vector>
 
-#include "platform/rpc/framesocket.h"
-#include "platform/rpc/messages.h"
-#include "platform/rpc/rpcclient.h"
-#include "platform/rpc/rpcserver.h"
-#include "rpcpeer.h"
 #include "rpcsamples.h"
+#include "rpcserverfixture.h"
 
 namespace zn::rpc {
 namespace {
 
-using zn::test::closedWithoutAnswer;
-using zn::test::kPatienceMs;
-using zn::test::rawConnect;
-using zn::test::rawGreet;
-using zn::test::rawWrite;
-using zn::test::TestThread;
-using zn::test::waitUntil;
-const QString kPassword = zn::test::kRpcPassword;
-const QString kHost = zn::test::kLoopback;
-
-class Gate {
-public:
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    bool wait()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(kPatienceMs),
-                                  [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
-
-// Two callers that each wait for the other: only parallel calls get through.
-class Rendezvous {
-public:
-    bool arrive()
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_arrived;
-        m_changed.notify_all();
-        return m_changed.wait_for(lock, std::chrono::milliseconds(kPatienceMs),
-                                  [this] { return m_arrived >= 2; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_arrived = 0;
-};
-
-class TestHandler : public RpcHandler {
-public:
-    using Method = std::function<CallOutcome(const WireValue&)>;
-
-    TestHandler()
-    {
-        m_methods = {
-            {"echo",
-             [](const WireValue& p) {
-                 return CallOutcome::success(p.at(0), WireValue::array(0, {p.at(1), p.at(0)}));
-             }},
-            {"throw",
-             [](const WireValue&) -> CallOutcome { throw std::runtime_error("方法出错了"); }},
-            {"outOfBounds", [](const WireValue& p) { return CallOutcome::success(p.at(99), p); }},
-            {"notArray", [](const WireValue&) { return CallOutcome::success({}, "x"); }},
-            {"large",
-             [](const WireValue& p) {
-                 return CallOutcome::success(QString(p.at(0).toInt32(), QLatin1Char('x')), p);
-             }},
-            {"block", [this](const WireValue& p) { return tracked(p, [this] { gate.wait(); }); }},
-            {"sleep",
-             [this](const WireValue& p) {
-                 return tracked(p, [&p] { QThread::msleep(p.at(0).toUInt32()); });
-             }},
-            {"meet",
-             [this](const WireValue& p) {
-                 return CallOutcome::success(WireValue::fromBool(rendezvous.arrive()), p);
-             }},
-        };
-    }
-
-    CallOutcome call(const QString& method, const WireValue& params) override
-    {
-        ++calls;
-        const auto it = m_methods.constFind(method);
-        if (it == m_methods.constEnd())
-            return CallOutcome::failure(QStringLiteral("未知方法：") + method);
-        return it.value()(params);
-    }
-
-    std::atomic<int> calls{0};
-    std::atomic<int> entered{0};
-    std::atomic<int> finished{0};
-    Gate gate;
-    Rendezvous rendezvous;
-
-private:
-    CallOutcome tracked(const WireValue& p, const std::function<void()>& work)
-    {
-        ++entered;
-        work();
-        ++finished;
-        return CallOutcome::success(WireValue::fromBool(true), p);
-    }
-
-    QHash<QString, Method> m_methods;
-};
-
-WireValue params(const WireValue& first, const WireValue& second = {})
-{
-    return WireValue::array(0, {first, second});
-}
-
-QByteArray rawHeader(std::uint8_t flags, std::uint32_t length)
-{
-    QByteArray header(kFrameHeaderSize, Qt::Uninitialized);
-    qToBigEndian(kFrameMagic, header.data());
-    header[4] = static_cast<char>(flags);
-    qToBigEndian(length, header.data() + 5);
-    return header;
-}
-
-QByteArray frameOf(const WireValue& value)
-{
-    return encodeFrame(value);
-}
+using namespace zn::rpc::test;
 
 int threadCount()
 {
@@ -160,66 +23,6 @@ int threadCount()
                                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                                 .size());
 }
-
-RpcServerSettings localSettings()
-{
-    RpcServerSettings s;
-    s.address = QHostAddress(QHostAddress::LocalHost);
-    s.port = 0;
-    return s;
-}
-
-class RpcServerTest : public testing::Test {
-protected:
-    void TearDown() override
-    {
-        if (server)
-            server->stop();
-    }
-
-    void startServer(const RpcServerSettings& s = localSettings())
-    {
-        server = std::make_unique<RpcServer>(handler, s, [this](const QString& line) {
-            std::lock_guard lock(m_logMutex);
-            m_log << line;
-        });
-        ASSERT_TRUE(server->start()) << server->errorText().toStdString();
-        ASSERT_NE(server->port(), 0);
-    }
-
-    std::unique_ptr<RpcClient> connectedClient(const QString& password = kPassword)
-    {
-        auto client = std::make_unique<RpcClient>();
-        if (!client->connectToServer(kHost, server->port(), password))
-            ADD_FAILURE() << client->errorText().toStdString();
-        return client;
-    }
-
-    bool echoWorks(RpcClient& client)
-    {
-        const RpcResult r = client.call("echo", params("ping"));
-        return r.ok && r.result == WireValue("ping");
-    }
-
-    bool logMentions(const QString& part)
-    {
-        std::lock_guard lock(m_logMutex);
-        return !m_log.filter(part).isEmpty();
-    }
-
-    bool logHasNo(const QString& part)
-    {
-        std::lock_guard lock(m_logMutex);
-        return m_log.filter(part).isEmpty();
-    }
-
-    TestHandler handler;
-    std::unique_ptr<RpcServer> server;
-
-private:
-    std::mutex m_logMutex;
-    QStringList m_log;
-};
 
 // --- calls ---------------------------------------------------------------------------------
 
@@ -329,13 +132,17 @@ INSTANTIATE_TEST_SUITE_P(Table, RpcFault,
 TEST_F(RpcServerTest, AReplyOverTheSendingLimitBecomesAFault)
 {
     RpcServerSettings s = localSettings();
-    s.callLimits.maxPayload = 64 * 1024;
+    s.maxReplyPayload = 64 * 1024;
     startServer(s);
     auto client = connectedClient();
     const RpcResult r = client->call("large", params(WireValue::fromInt32(100000)));
     EXPECT_TRUE(r.fault);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("超过"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("64 KiB"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("缩小查询范围"))) << r.error.toStdString();
+    EXPECT_TRUE(logMentions(QStringLiteral("应答过大")));
     EXPECT_TRUE(echoWorks(*client));
+    // Just under the cap still goes out.
+    EXPECT_TRUE(client->call("large", params(WireValue::fromInt32(60000))).ok);
 }
 
 // --- refusing strangers and broken streams -------------------------------------------------
@@ -370,7 +177,9 @@ std::vector<BadStream> badFirstFrames()
         {"password_as_number",
          frameOf(helloWith(0, {"hello", version, WireValue::fromInt32(57396148)}))},
         {"low_bound_1", frameOf(helloWith(1, {"hello", version, kPassword}))},
-        {"extra_element", frameOf(helloWith(0, {"hello", version, kPassword, ""}))},
+        {"session_as_number",
+         frameOf(helloWith(0, {"hello", version, kPassword, WireValue::fromInt32(1)}))},
+        {"extra_element", frameOf(helloWith(0, {"hello", version, kPassword, "", ""}))},
         {"call_without_hello", frameOf(callMessage(1, "echo", params("a")))},
         {"scalar", frameOf(WireValue("hello"))},
     };
@@ -423,7 +232,7 @@ TEST_P(RpcBrokenCall, ClosesThatConnectionOnly)
     auto good = connectedClient();
     auto socket = rawConnect(server->port());
     ASSERT_TRUE(socket);
-    ASSERT_TRUE(rawGreet(*socket));
+    ASSERT_TRUE(rawLogIn(*socket));
     rawWrite(*socket, GetParam().bytes);
     EXPECT_TRUE(closedWithoutAnswer(*socket));
     EXPECT_EQ(handler.calls, 0);
@@ -453,7 +262,7 @@ TEST_F(RpcServerTest, ClientLeavingMidCallDoesNotWedgeTheServer)
     startServer();
     auto socket = rawConnect(server->port());
     ASSERT_TRUE(socket);
-    ASSERT_TRUE(rawGreet(*socket));
+    ASSERT_TRUE(rawLogIn(*socket));
     rawWrite(*socket, frameOf(callMessage(1, "block", params("a"))));
     ASSERT_TRUE(waitUntil([&] { return handler.entered == 1; }));
     socket->abort();
@@ -472,6 +281,7 @@ TEST_F(RpcServerTest, CallsOnTwoConnectionsRunInParallel)
         for (RpcResult& result : results) {
             threads.push_back(std::make_unique<TestThread>([this, &result] {
                 RpcClient client;
+                client.setSessionId(kLiveSession);
                 if (client.connectToServer(kHost, server->port(), kPassword))
                     result = client.call("meet", params("a"));
             }));
@@ -487,7 +297,10 @@ TEST_F(RpcServerTest, CallsOnTwoConnectionsRunInParallel)
 
 TEST_F(RpcServerTest, TwoHundredConnectionsAtOnceAreAllServed)
 {
-    startServer();
+    RpcServerSettings s = localSettings();
+    s.maxConnectionsPerAddress = 256;
+    s.maxPreLoginConnections = 256;
+    startServer(s);
     constexpr int kCount = 200;
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     for (int i = 0; i < kCount; ++i) {
@@ -496,7 +309,7 @@ TEST_F(RpcServerTest, TwoHundredConnectionsAtOnceAreAllServed)
     }
     for (const auto& s : sockets) {
         ASSERT_TRUE(s->waitForConnected(kPatienceMs));
-        rawWrite(*s, frameOf(helloMessage(kPassword)) +
+        rawWrite(*s, frameOf(helloMessage(kPassword, kLiveSession)) +
                          frameOf(callMessage(1, "echo", params("a", "b"))));
     }
     for (const auto& s : sockets) {
@@ -581,6 +394,7 @@ TEST_F(RpcServerTest, StopWithOpenConnectionsLeavesNoThreadBehind)
     {
         TestThread caller([this, &midCall] {
             RpcClient client;
+            client.setSessionId(kLiveSession);
             if (client.connectToServer(kHost, server->port(), kPassword))
                 midCall = client.call("sleep", params(WireValue::fromUInt32(200)));
         });
@@ -638,6 +452,15 @@ public:
     }
     quint16 port = 0;
 
+    // The first frame the client sent; empty when none came in time.
+    WireValue hello()
+    {
+        std::future<WireValue> f = m_hello.get_future();
+        return f.wait_for(std::chrono::milliseconds(kPatienceMs)) == std::future_status::ready
+                   ? f.get()
+                   : WireValue();
+    }
+
 private:
     void serve(const Answer& answer)
     {
@@ -649,8 +472,10 @@ private:
         std::unique_ptr<QTcpSocket> socket(listener.nextPendingConnection());
         FrameSocket io(*socket, {});
         WireValue hello, call;
-        if (io.read(hello, kPatienceMs) != FrameSocket::Status::Frame ||
-            !io.write(welcomeMessage(), kPatienceMs))
+        if (io.read(hello, kPatienceMs) != FrameSocket::Status::Frame)
+            return;
+        m_hello.set_value(hello);
+        if (!io.write(welcomeMessage(), kPatienceMs))
             return;
         while (io.read(call, kPatienceMs) == FrameSocket::Status::Frame) {
             if (const std::optional<WireValue> reply = answer(*parseCall(call)))
@@ -658,6 +483,7 @@ private:
         }
     }
 
+    std::promise<WireValue> m_hello;
     std::promise<quint16> m_port;
     TestThread m_thread;
 };
@@ -709,6 +535,24 @@ TEST(RpcClientTest, CallIdsIncreasePerConnection)
         EXPECT_TRUE(client.call("echo", params("a"), kPatienceMs).ok);
     }
     EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2, 1, 2}));
+}
+
+// The hello names the session only once there is one, so that servers without sessions still
+// understand it.
+TEST(RpcClientTest, HelloNamesTheSessionSet)
+{
+    const WireValue version = WireValue::fromInt32(kProtocolVersion);
+    const std::vector<std::pair<QString, WireValue>> cases = {
+        {QString(), WireValue::array(0, {"hello", version, kPassword})},
+        {"s-1", WireValue::array(0, {"hello", version, kPassword, "s-1"})},
+    };
+    for (const auto& [session, expected] : cases) {
+        FakeServer fake([](const CallMessage& c) { return replyMessage(c.id, "a", c.params); });
+        RpcClient client;
+        client.setSessionId(session);
+        ASSERT_TRUE(client.connectToServer(kHost, fake.port, kPassword));
+        EXPECT_EQ(fake.hello(), expected) << session.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+#include "server/accessrules.h"
+
+#include <QStringList>
+
+#include "server/sqlstatement.h"
+
+namespace zn::server {
+
+namespace {
+
+using sql::Token;
+using sql::WriteStatement;
+
+enum Verb : unsigned { kInsert = 1, kUpdate = 2, kDelete = 4 };
+
+// One thing a position allows. Columns are blank-separated, upper case: `only` lists every
+// column the write may set (empty: any), `never` those it may not.
+struct Rule {
+    std::uint8_t position;
+    const char* table;
+    unsigned verbs;
+    const char* only = "";
+    const char* never = "";
+    bool ownRowOnly = false;  // the caller's own operator row, picked by name
+};
+
+// Which statements each window sends under which position. Basic data: the category menu sends
+// every category change under the add-category position; deleting records also deletes
+// categories. Employee records never carry the operator columns.
+constexpr Rule kRules[] = {
+    {2, "YGZL", kUpdate, "MM", "", true},
+    {3, "XTSZ", kInsert | kUpdate | kDelete},
+    {4, "YGZL", kUpdate, "KDL QX MM"},
+    {5, "BHGZ", kInsert | kUpdate | kDelete},
+    {16, "SHDZB", kUpdate, "YISJE"},
+    {17, "SHDZB", kUpdate, "YHJE YINSJE"},
+    {18, "SHDZB", kUpdate, "YISJE"},
+    {19, "SPFL", kInsert | kDelete},
+    {19, "SPFL", kUpdate, "LBMC"},
+    {20, "SPFL", kUpdate, "LBMC"},
+    {21, "SPZL", kInsert},
+    {22, "SPZL", kUpdate},
+    {23, "SPZL", kDelete},
+    {23, "SPFL", kDelete},
+    {25, "WLDWFL", kInsert | kDelete},
+    {25, "WLDWFL", kUpdate, "LBMC"},
+    {26, "WLDWFL", kUpdate, "LBMC"},
+    {27, "WLDWZL", kInsert},
+    {28, "WLDWZL", kUpdate},
+    {29, "WLDWZL", kDelete},
+    {29, "WLDWFL", kDelete},
+    {31, "YGFL", kInsert | kDelete},
+    {31, "YGFL", kUpdate, "LBMC"},
+    {32, "YGFL", kUpdate, "LBMC"},
+    {33, "YGZL", kInsert, "", "KDL MM QX"},
+    {34, "YGZL", kUpdate, "", "KDL MM QX"},
+    {35, "YGZL", kDelete},
+    {35, "YGFL", kDelete},
+};
+
+// Objects of the server's own that no client statement names.
+bool isInternalName(const QString& name)
+{
+    static const QStringList internal = {QStringLiteral("YGMM"), QStringLiteral("FUN_DLYZ"),
+                                         QStringLiteral("ZN_SCHEMA"),
+                                         QStringLiteral("CATEGORY_PATH")};
+    return internal.contains(name) || name.startsWith(QLatin1String("RDB$")) ||
+           name.startsWith(QLatin1String("MON$")) || name.startsWith(QLatin1String("SEC$"));
+}
+
+QList<Token> tokensOf(const QString& text)
+{
+    QList<Token> tokens;
+    QString why;
+    if (!sql::tokenize(text, tokens, &why))
+        throw StatementRefused(why);
+    for (const QString& name : sql::mentionedNames(tokens)) {
+        if (isInternalName(name))
+            throw StatementRefused(QStringLiteral("不允许访问 ") + name);
+    }
+    return tokens;
+}
+
+WriteStatement writeOf(const QString& text)
+{
+    WriteStatement st;
+    QString why;
+    if (!sql::parseWrite(tokensOf(text), st, why))
+        throw StatementRefused(why);
+    return st;
+}
+
+unsigned verbOf(const WriteStatement& st)
+{
+    switch (st.verb) {
+        case WriteStatement::Insert:
+            return kInsert;
+        case WriteStatement::Update:
+            return kUpdate;
+        case WriteStatement::Delete:
+            return kDelete;
+    }
+    return 0;
+}
+
+QStringList words(const char* list)
+{
+    return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool columnsFit(const WriteStatement& st, const Rule& rule)
+{
+    const QStringList only = words(rule.only);
+    const QStringList never = words(rule.never);
+    for (const QString& c : st.columns) {
+        if ((!only.isEmpty() && !only.contains(c)) || never.contains(c))
+            return false;
+    }
+    // An INSERT without a column list could set any column.
+    return !(st.verb == WriteStatement::Insert && st.columns.isEmpty() &&
+             (!only.isEmpty() || !never.isEmpty()));
+}
+
+[[noreturn]] void refuseWrite(const WriteStatement& st)
+{
+    throw StatementRefused(QStringLiteral("当前权限不允许修改 ") + st.table);
+}
+
+void requireKey(const WriteStatement& st, const QString& column, const QString& value)
+{
+    if (!sql::isKeyCondition(st.where, column, value))
+        throw StatementRefused(QStringLiteral("只能修改本单据"));
+}
+
+void requireInserted(const WriteStatement& st, const QString& column, const QString& value)
+{
+    if (sql::insertedLiteral(st, column) != value)
+        throw StatementRefused(QStringLiteral("只能修改本单据"));
+}
+
+}  // namespace
+
+QString DocumentTables::headerOf(const QString& name, bool viewAllowed)
+{
+    const QString upper = name.trimmed().toUpper();
+    return upper == QLatin1String(kHeader) || (viewAllowed && upper == QLatin1String(kView))
+               ? QString::fromLatin1(kHeader)
+               : QString();
+}
+
+void CheckQuery(const QString& text)
+{
+    if (!sql::isPlainQuery(tokensOf(text)))
+        throw StatementRefused(QStringLiteral("只能执行一条 SELECT 查询"));
+}
+
+void CheckWrite(std::uint8_t position, const QString& text, const QString& caller)
+{
+    const WriteStatement st = writeOf(text);
+    const unsigned verb = verbOf(st);
+    for (const Rule& rule : kRules) {
+        if (rule.position != position || st.table != QLatin1String(rule.table) ||
+            !(rule.verbs & verb) || !columnsFit(st, rule))
+            continue;
+        if (rule.ownRowOnly && !sql::isKeyCondition(st.where, QStringLiteral("YGXM"), caller))
+            throw StatementRefused(QStringLiteral("只能修改自己的密码"));
+        return;
+    }
+    refuseWrite(st);
+}
+
+void CheckDocumentWrite(bool isNew, const QString& text, const QString& lsh)
+{
+    static const QStringList kState = words("LSH YX YSH SH SHSJ");
+    const WriteStatement st = writeOf(text);
+    const QString key = QStringLiteral("LSH");
+    if (st.table == QLatin1String(DocumentTables::kLines)) {
+        if (st.verb == WriteStatement::Insert)
+            return requireInserted(st, key, lsh);
+        if (st.verb == WriteStatement::Delete && !isNew)
+            return requireKey(st, key, lsh);
+    } else if (st.table == QLatin1String(DocumentTables::kHeader)) {
+        for (const QString& c : st.columns) {
+            // A new note names its own serial number and starts valid; never audited.
+            if (kState.contains(c) && !(isNew && (c == key || c == QLatin1String("YX"))))
+                refuseWrite(st);
+        }
+        if (isNew && st.verb == WriteStatement::Insert)
+            return requireInserted(st, key, lsh);
+        if (!isNew && st.verb == WriteStatement::Update)
+            return requireKey(st, key, lsh);
+    }
+    refuseWrite(st);
+}
+
+db::StatementCheck RequireQuery()
+{
+    return [](db::StatementType type) {
+        if (type != db::StatementType::Select)
+            throw StatementRefused(QStringLiteral("只能执行 SELECT 查询"));
+    };
+}
+
+db::StatementCheck RequireWrite()
+{
+    return [](db::StatementType type) {
+        if (type != db::StatementType::Insert && type != db::StatementType::Update &&
+            type != db::StatementType::Delete)
+            throw StatementRefused(QStringLiteral("只能执行 INSERT、UPDATE、DELETE 语句"));
+    };
+}
+
+}  // namespace zn::server
