@@ -326,7 +326,8 @@ void TstSuJuMuKuai::operations_data()
     QTest::newRow("delete ok")            << "dmDjSc"            << false << true  << true  << exec  << true  << "^$" << none << none << 0LL << 1;
     QTest::newRow("delete exception")     << "dmDjSc"            << true  << false << true  << exec  << false << abnormal << none << none << 201102131149LL << 0;
     QTest::newRow("number ok")            << "dmGetNewBianHao"   << false << true  << true  << fetch << true  << none << "^No\\." << none << 0LL << 0;
-    QTest::newRow("number refused")       << "dmGetNewBianHao"   << false << false << true  << fetch << false << none << "^$" << none << 201102121459LL << 0;
+    // Without a session the server answers only the calls that log in.
+    QTest::newRow("number refused")       << "dmGetNewBianHao"   << false << false << true  << fetch << false << none << "^$" << unexpected + "201101251618" << 201101251618LL << 0;
     QTest::newRow("number exception")     << "dmGetNewBianHao"   << true  << false << true  << fetch << false << none << "^$" << unexpected + "201101251618" << 201101251618LL << 0;
     // clang-format on
 }
