@@ -105,6 +105,13 @@ WireValue withSession(const WireValue& v, int depth = 0)
 
 }  // namespace
 
+// The database engine is not instrumented and keeps threads and memory of its own to the end of
+// the process, which leak checking takes for leaks (and its tracer trips over).
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 // Input: a wire value [method number, parameters].
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
