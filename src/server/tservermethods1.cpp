@@ -158,11 +158,9 @@ void TServerMethods1::SendSyncCmd(const Guard& guard, TCommandInfo& cmd, const W
 
 bool TServerMethods1::smGetZtLst(WireValue& VarOut)
 {
-    zn::db::ConnectionSettings settings = m_ctx.dbBase;
-    settings.database = QDir(m_ctx.dataDir).filePath(QStringLiteral("main.mdb"));
     zn::db::Connection con;
     try {
-        con = zn::db::Connection::attach(settings);
+        con = zn::db::Connection::attach(masterSettings());
     } catch (const zn::db::DbError& e) {
         Log(e.text(), kMasterUnreachable);
         return false;
@@ -179,12 +177,17 @@ bool TServerMethods1::smGetZtLst(WireValue& VarOut)
     return true;
 }
 
-bool TServerMethods1::isRegisteredAccountSet(const QString& dbDir) const
+zn::db::ConnectionSettings TServerMethods1::masterSettings() const
 {
     zn::db::ConnectionSettings settings = m_ctx.dbBase;
     settings.database = QDir(m_ctx.dataDir).filePath(QStringLiteral("main.mdb"));
+    return settings;
+}
+
+bool TServerMethods1::isRegisteredAccountSet(const QString& dbDir) const
+{
     try {
-        zn::db::Connection con = zn::db::Connection::attach(settings);
+        zn::db::Connection con = zn::db::Connection::attach(masterSettings());
         zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
         const auto rows = zn::db::query(
             tra, QStringLiteral("select count(*) from ztlb where lower(ztdir) = lower(?)"),

@@ -105,6 +105,8 @@ private:
     // True when the master database lists the account-set folder: nothing else is opened for
     // a caller who has not logged in.
     bool isRegisteredAccountSet(const QString& dbDir) const;
+    // The master database, attached as the owner: no client statement runs there.
+    zn::db::ConnectionSettings masterSettings() const;
     QString peer() const { return m_ctx.peerAddress ? m_ctx.peerAddress() : QString(); }
 
     // A change to one existing document that its state allows or refuses
