@@ -4,6 +4,8 @@
 
 #include "server/accessrules.h"
 
+using namespace zn::server;
+
 namespace {
 
 const QString kPage = QStringLiteral(

@@ -17,6 +17,8 @@
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
+using namespace zn::server;
+
 namespace {
 
 using zn::rpc::WireValue;

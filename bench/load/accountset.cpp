@@ -11,6 +11,8 @@
 #include "server/dbfiles.h"
 #include "server/tservercontainer1.h"
 
+using namespace zn::server;
+
 namespace zn::load {
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "client/core/basefrm.h"
 
+using namespace zn::client;
+
 namespace zn::load {
 
 // The receiving client's one open window. It takes each partner change as a partner list

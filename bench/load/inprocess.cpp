@@ -9,6 +9,8 @@
 #include "server/tmydataset.h"
 #include "timedthreads.h"
 
+using namespace zn::server;
+
 namespace zn::load {
 
 namespace {

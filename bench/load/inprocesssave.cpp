@@ -20,6 +20,8 @@
 #include "shared/tuser.h"
 #include "timedthreads.h"
 
+using namespace zn::server;
+
 namespace zn::load {
 
 namespace {

@@ -4,6 +4,8 @@
 #include "shared/sccanshulei.h"
 #include "shared/tcommandlist.h"
 
+using namespace zn::client;
+
 namespace zn::load {
 
 using zn::rpc::WireValue;

@@ -9,7 +9,10 @@
 #include "joinedthread.h"
 #include "loadclient.h"
 
+namespace zn::client {
 class TDm1;
+}  // namespace zn::client
+using zn::client::TDm1;
 
 namespace zn::load {
 

@@ -26,7 +26,7 @@ public:
     QString step(LoadClient& client) override
     {
         const int page = m_picker.next();
-        const TsmGetSj_in in{client.sessionId(), client.user(), QxNoneNeeded,
+        const TsmGetSj_in in{client.sessionId(), client.user(), QxNone,
                              zn::rpc::WireValue::stringArray(PageQuery::statements(page))};
         const auto reply = client.call("smGetSj2", PackRecord(in));
         const QString problem = replyProblem(reply);

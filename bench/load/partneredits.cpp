@@ -44,7 +44,7 @@ PartnerEdits::PartnerEdits(LoadClient& client) : m_client(client), m_ids(readIds
 
 QStringList PartnerEdits::readIds()
 {
-    const TsmGetSj_in in{m_client.sessionId(), m_client.user(), QxNoneNeeded,
+    const TsmGetSj_in in{m_client.sessionId(), m_client.user(), QxNone,
                          WireValue::stringArray({QStringLiteral("select id from wldwzl")})};
     const auto reply = m_client.call("smGetSj2", PackRecord(in));
     TsmGetSj_Out out;

@@ -7,6 +7,8 @@
 #include "shared/gonyoumukuai.h"
 #include "shared/inicaozuo.h"
 
+using namespace zn::client;
+
 namespace zn::load {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "loadclient.h"
 #include "unattended.h"
 
+using namespace zn::client;
+
 namespace zn::load {
 
 // The client that sees the changes: the client core's data module in a temporary home, logged

@@ -7,6 +7,8 @@
 #include "server/serverclass.h"
 #include "server/tservercontainer1.h"
 
+using namespace zn::server;
+
 namespace zn::load {
 
 QStringList ServerTarget::optionNames()

@@ -9,8 +9,12 @@
 #include "loadclient.h"
 #include "options.h"
 
+namespace zn::server {
 class TServerClassGroup;
 class TServerContainer1;
+}  // namespace zn::server
+using zn::server::TServerClassGroup;
+using zn::server::TServerContainer1;
 
 namespace zn::load {
 

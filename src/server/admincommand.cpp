@@ -14,6 +14,8 @@
 #include "server/zangtaoguanli.h"
 #include "shared/tcols_vk.h"
 
+namespace zn::server {
+
 namespace {
 
 // Turns the terminal's echo off while a password is typed.
@@ -201,3 +203,5 @@ int RunAdminCommand(const ServerCommandLine& options, QIODevice& in, bool intera
         return 1;
     }
 }
+
+}  // namespace zn::server

@@ -2,6 +2,8 @@
 
 class QIODevice;
 class QTextStream;
+namespace zn::server {
+
 struct ServerCommandLine;
 
 // The account-set administration of the command line ("admin ..."), for servers without a
@@ -9,3 +11,5 @@ struct ServerCommandLine;
 // when in is not a terminal. Returns the program's exit status: 0 when the action was done.
 int RunAdminCommand(const ServerCommandLine& options, QIODevice& in, bool interactive,
                     QTextStream& out, QTextStream& err);
+
+}  // namespace zn::server

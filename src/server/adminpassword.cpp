@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+namespace zn::server {
+
 namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
@@ -59,3 +61,5 @@ bool VerifyAdminPassword(const QString& typed, const QString& stored)
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
     return !expected.isEmpty() && sameBytes(digest(typed, salt, iterations), expected);
 }
+
+}  // namespace zn::server

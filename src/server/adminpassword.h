@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace zn::server {
+
 // The administration password is kept as a salted PBKDF2 digest:
 // "pbkdf2-sha256$<iterations>$<salt, base64>$<digest, base64>".
 QString HashAdminPassword(const QString& password);
@@ -15,3 +17,5 @@ bool IsAdminPasswordHashed(const QString& stored);
 
 // The password every new master database starts with; the prompt names it.
 inline constexpr char kDefaultAdminPassword[] = "735";
+
+}  // namespace zn::server

@@ -9,6 +9,8 @@
 #include "server/sqltext.h"
 #include "server/sujukucaozuo.h"
 
+namespace zn::server {
+
 namespace {
 
 constexpr qint64 kRuleQueryFailed = 201003162138;
@@ -115,3 +117,5 @@ QString GetNewBianHao(zn::db::Transaction& tra, const TBianHaoGuiZeInfo& rule, c
     }
     return prefix + QString::number(next).rightJustified(rule.Sun, QLatin1Char('0'));
 }
+
+}  // namespace zn::server

@@ -7,6 +7,8 @@ namespace zn::db {
 class Transaction;
 }
 
+namespace zn::server {
+
 // A numbering rule: how the document numbers of one header table are made.
 struct TBianHaoGuiZeInfo {
     QString MinCen;   // rule name
@@ -35,3 +37,5 @@ QString NumberPrefix(const TBianHaoGuiZeInfo& rule, const QDate& day);
 // the sequence only when the sequence reaches their length.
 QString GetNewBianHao(zn::db::Transaction& tra, const TBianHaoGuiZeInfo& rule, const QString& table,
                       const QDate& day, const QString& logFile);
+
+}  // namespace zn::server

@@ -1,5 +1,7 @@
 #include "server/commandline.h"
 
+namespace zn::server {
+
 namespace {
 
 bool takeValue(const QStringList& args, qsizetype& i, QString& value, ServerCommandLine& out)
@@ -97,3 +99,5 @@ QString ServerUsage()
         "  admin passwd                       修改管理密码（新密码输入两次）\n"
         "  --yes                              对所有询问回答“是”\n");
 }
+
+}  // namespace zn::server

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zn::server {
+
 // What the server program was asked to do.
 struct ServerCommandLine {
     bool help = false;
@@ -20,3 +22,5 @@ ServerCommandLine ParseServerCommandLine(const QStringList& args, const QString&
 
 // The usage text printed for --help and after an error.
 QString ServerUsage();
+
+}  // namespace zn::server

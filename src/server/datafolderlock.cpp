@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QLockFile>
 
+namespace zn::server {
+
 TDataFolderLock::TDataFolderLock(const QString& dataDir)
     : m_dataDir(dataDir),
       m_lock(std::make_unique<QLockFile>(QDir(dataDir).filePath(QStringLiteral("server.lock"))))
@@ -39,3 +41,5 @@ QString TDataFolderLock::ErrorText() const
             return QStringLiteral("无法锁定数据文件夹");
     }
 }
+
+}  // namespace zn::server

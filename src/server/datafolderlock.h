@@ -5,6 +5,8 @@
 
 class QLockFile;
 
+namespace zn::server {
+
 // Only one server program may own a data folder: a second one, or the administration command
 // line while a server runs, must not open the databases under it. Held from TryLock() until
 // destruction; the lock of a program that died is taken over.
@@ -25,3 +27,5 @@ private:
     QString m_dataDir;
     std::unique_ptr<QLockFile> m_lock;
 };
+
+}  // namespace zn::server

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zn::server {
+
 namespace {
 
 constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
@@ -59,3 +61,5 @@ QString DocumentNumbering::NewLsh(const QDateTime& now)
     const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(wall % kMsecsPerDay));
     return day.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("HHmmsszzz"));
 }
+
+}  // namespace zn::server

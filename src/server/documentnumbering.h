@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace zn::server {
+
 // What keeps concurrent saves of new documents apart: one lock per account set and header
 // table for the drawing of document numbers, the last number handed out for each, and serial
 // numbers that never repeat.
@@ -40,3 +42,5 @@ private:
     std::map<QString, std::unique_ptr<Table>> m_tables;
     qint64 m_lastLsh = -1;  // milliseconds of wall-clock time since the Julian day 0
 };
+
+}  // namespace zn::server

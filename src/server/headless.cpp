@@ -10,6 +10,8 @@
 #include "server/serverclass.h"
 #include "server/tservercontainer1.h"
 
+namespace zn::server {
+
 int RunHeadless(const ServerCommandLine& options, QTextStream& out, QTextStream& err)
 {
     const TServerPaths paths(options.dataDir);
@@ -49,3 +51,5 @@ int RunHeadless(const ServerCommandLine& options, QTextStream& out, QTextStream&
     out << QStringLiteral("服务已停止。") << Qt::endl;
     return 0;
 }
+
+}  // namespace zn::server

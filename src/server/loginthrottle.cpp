@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace zn::server {
+
 std::chrono::milliseconds LoginThrottle::DelayFor(const QString& address)
 {
     std::lock_guard lock(m_lock);
@@ -46,3 +48,5 @@ void LoginThrottle::forgetOld(std::chrono::steady_clock::time_point now)
         m_entries.removeIf([&](const auto& it) { return it.value().last <= cut; });
     }
 }
+
+}  // namespace zn::server

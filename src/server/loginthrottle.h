@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+namespace zn::server {
+
 // Slows password guessing from one address: after a few failed logins each further attempt from
 // that address waits longer, up to a ceiling. A success or a quiet quarter of an hour forgets
 // the address.
@@ -42,3 +44,5 @@ private:
     std::mutex m_lock;
     QHash<QString, Entry> m_entries;
 };
+
+}  // namespace zn::server

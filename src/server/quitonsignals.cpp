@@ -6,6 +6,8 @@
 
 #include <QSocketNotifier>
 
+namespace zn::server {
+
 namespace {
 
 sigset_t stopSignals()
@@ -71,3 +73,5 @@ QuitOnSignals::~QuitOnSignals()
         fd = -1;
     }
 }
+
+}  // namespace zn::server

@@ -8,6 +8,8 @@
 
 class QSocketNotifier;
 
+namespace zn::server {
+
 // Turns SIGINT and SIGTERM into a call of onSignal on the event loop, so that the program can
 // stop its service in order. One at a time.
 //
@@ -32,3 +34,5 @@ private:
     std::atomic<bool> m_stopping{false};
     int m_fds[2] = {-1, -1};
 };
+
+}  // namespace zn::server

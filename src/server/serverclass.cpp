@@ -6,6 +6,8 @@
 
 #include "server/sujukucaozuo.h"
 
+namespace zn::server {
+
 std::int64_t CurrentMinute()
 {
     return QDateTime::currentSecsSinceEpoch() / 60;
@@ -75,7 +77,7 @@ TCommandInfo TServerClass::scGetCmd(std::int64_t minute)
     {
         std::lock_guard lock(fQueueLock);
         if (std::exchange(fMissed, false)) {
-            cmd.MessageID = kCatchUpMessageId;
+            cmd.MessageID = CmdCatchUp;
         } else if (CmdList.TakeFirstCommand(cmd)) {
             fQueuedBytes -= approxBytes(cmd);
         }
@@ -158,3 +160,5 @@ int TServerClassGroup::SessionCount() const
     return static_cast<int>(std::count_if(fSces.begin(), fSces.end(),
                                           [](const TServerClassPtr& s) { return s != nullptr; }));
 }
+
+}  // namespace zn::server

@@ -10,6 +10,8 @@
 
 #include "shared/tcommandlist.h"
 
+namespace zn::server {
+
 // Minutes since the epoch; sessions age in whole minutes.
 using MinuteClock = std::function<std::int64_t()>;
 std::int64_t CurrentMinute();
@@ -27,7 +29,7 @@ public:
     TCommandList CmdList;
 
     // A client that stops polling must not grow the server: past either cap the oldest commands
-    // go, and the client is told once with a catch-up command (kCatchUpMessageId).
+    // go, and the client is told once with a catch-up command (CmdCatchUp).
     static constexpr int kMaxQueued = 1000;
     static constexpr qint64 kMaxQueuedBytes = 16 * 1024 * 1024;
 
@@ -77,3 +79,5 @@ private:
     std::vector<TServerClassPtr> fSces;  // null slots are reused before the array grows
     MinuteClock fClock;
 };
+
+}  // namespace zn::server

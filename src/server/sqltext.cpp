@@ -3,22 +3,9 @@
 #include <QRegularExpression>
 
 #include "platform/db/dberror.h"
+#include "shared/sqltext.h"
 
-namespace {
-
-QString literal(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("null");
-    if (v.typeId() == QMetaType::QString) {
-        QString text = v.toString();
-        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) +
-               QLatin1Char('\'');
-    }
-    return v.toString();
-}
-
-}  // namespace
+namespace zn::server {
 
 void RequirePlainIdentifier(const QString& name)
 {
@@ -34,9 +21,11 @@ QString SpelledSql(const QString& sql, const QVariantList& params)
     qsizetype next = 0;
     for (const QChar c : sql) {
         if (c == QLatin1Char('?') && next < params.size())
-            out += literal(params.at(next++));
+            out += zn::sql::Literal(params.at(next++));
         else
             out += c;
     }
     return out;
 }
+
+}  // namespace zn::server

@@ -7,6 +7,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+namespace zn::server {
+
 StatementWatchdog::StatementWatchdog(std::chrono::milliseconds limit) : m_limit(limit)
 {
     if (m_limit.count() > 0)
@@ -109,3 +111,5 @@ void StatementWatchdog::run()
             m_wake.wait_until(lock, next);
     }
 }
+
+}  // namespace zn::server

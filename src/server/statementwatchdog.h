@@ -11,6 +11,8 @@ namespace zn::db {
 class Connection;
 }
 
+namespace zn::server {
+
 // Cancels what a call runs on a pooled connection once the call has taken longer than the limit,
 // so that one heavy statement cannot hold a connection and a processor for minutes.
 class StatementWatchdog {
@@ -68,3 +70,5 @@ private:
     bool m_stop = false;
     std::thread m_thread;
 };
+
+}  // namespace zn::server

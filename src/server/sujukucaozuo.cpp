@@ -7,6 +7,8 @@
 #include "shared/gonyoumukuai.h"
 #include "shared/tuser.h"
 
+namespace zn::server {
+
 namespace {
 
 constexpr qint64 kUserQueryFailed = 201101241450;
@@ -58,3 +60,5 @@ bool YonHuYanZen(zn::db::Connection& con, zn::rpc::WireValue& user, QString& reS
     u.ToOle(user);
     return true;
 }
+
+}  // namespace zn::server

@@ -7,6 +7,8 @@
 #include "server/schemaupgrade.h"
 #include "server/sujukucaozuo.h"
 
+namespace zn::server {
+
 TDbConLease& TDbConLease::operator=(TDbConLease&& o) noexcept
 {
     if (this != &o) {
@@ -110,3 +112,5 @@ int TDbCons::Count() const
     std::lock_guard lock(fCmdLock);
     return static_cast<int>(DbConArr.size());
 }
+
+}  // namespace zn::server

@@ -10,6 +10,8 @@
 
 #include "platform/db/connection.h"
 
+namespace zn::server {
+
 // One pooled connection to an account-set database.
 struct TDbCon {
     zn::db::Connection SqlCon;
@@ -73,3 +75,5 @@ private:
     QString fAppPassword;
     QStringList fUpgraded;  // account sets brought up to date by this pool, lower case
 };
+
+}  // namespace zn::server

@@ -4,6 +4,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+namespace zn::server {
+
 void TMyDataSet::Open(const zn::db::StatementCheck& check, const zn::db::QueryLimits& limits)
 {
     zn::db::Transaction tra(fCon, zn::db::TxMode::ReadOnly);
@@ -20,3 +22,5 @@ QByteArray TMyDataSet::GetBinaryData() const
 {
     return zn::data::toBinaryPacket(fCds);
 }
+
+}  // namespace zn::server

@@ -10,6 +10,8 @@ namespace zn::db {
 class Connection;
 }
 
+namespace zn::server {
+
 // Runs one SELECT at a time on an open connection and keeps its rows, in the forms the remote
 // methods hand out.
 class TMyDataSet {
@@ -33,3 +35,5 @@ private:
     QString fSql;
     zn::data::MemDataSet fCds;
 };
+
+}  // namespace zn::server

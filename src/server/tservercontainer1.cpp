@@ -9,11 +9,12 @@
 #include "server/tservermethods1.h"
 #include "shared/inicaozuo.h"
 
+namespace zn::server {
+
 namespace {
 
 const QString kConsoleSection = QStringLiteral("FrmZuCuangKou");
 const QString kServiceSection = QStringLiteral("Service");
-constexpr int kDefaultPort = 1687;
 // 128 MiB per account set in use: a year of documents with their indexes stays in memory, and
 // the list queries of several clients run side by side instead of waiting for page reads.
 constexpr int kDefaultCachePages = 16384;
@@ -34,7 +35,7 @@ TServerPaths::TServerPaths(const QString& dataDir)
 
 int ReadDataPort(const QString& iniFile)
 {
-    return ReadIniInteger(QStringLiteral("DataPort"), kConsoleSection, iniFile, kDefaultPort);
+    return ReadIniInteger(QStringLiteral("DataPort"), kConsoleSection, iniFile, kDefaultServerPort);
 }
 
 bool WriteDataPort(const QString& iniFile, int port)
@@ -153,3 +154,5 @@ void TServerContainer1::LogTransport(const QString& text) const
 {
     m_log->write(text, kTransportEvent);
 }
+
+}  // namespace zn::server

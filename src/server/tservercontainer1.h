@@ -7,12 +7,20 @@
 
 #include "platform/db/connection.h"
 #include "platform/rpc/rpcserver.h"
+#include "shared/contract.h"
+
+namespace zn::server {
 
 class TServerClassGroup;
 class TServerMethods1;
+
+}  // namespace zn::server
+
 namespace zn::server {
 class ServerLogWriter;
 }
+
+namespace zn::server {
 
 // The server's files, all in its data folder.
 struct TServerPaths {
@@ -33,7 +41,7 @@ bool WriteDataPort(const QString& iniFile, int port);
 // Set.Ini (section "Service") so that no password lives only in the program; the defaults are
 // the values every client and every database of the system were made with.
 struct TServiceSecrets {
-    QString ConnectionPassword = QStringLiteral("57396148");
+    QString ConnectionPassword = QLatin1String(kDefaultConnectionPassword);
     QString DbUser = QStringLiteral("sysdba");
     QString DbPassword = QStringLiteral("gravelpit");
     // Who the pool attaches as: a user holding only the application's rights. The owner above
@@ -90,3 +98,5 @@ private:
     std::unique_ptr<TServerMethods1> m_methods;
     std::unique_ptr<zn::rpc::RpcServer> m_server;
 };
+
+}  // namespace zn::server

@@ -15,6 +15,8 @@
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
+namespace zn::server {
+
 using zn::rpc::CallOutcome;
 using zn::rpc::WireError;
 
@@ -454,3 +456,5 @@ CallOutcome TServerMethods1::call(const QString& method, const WireValue& params
     }
     return CallOutcome::failure(QStringLiteral("未知的远程方法：%1").arg(method.left(80)));
 }
+
+}  // namespace zn::server

@@ -14,6 +14,9 @@
 #include "server/statementwatchdog.h"
 #include "server/tdbcons.h"
 
+struct TsmExCmd_Out;
+namespace zn::server {
+
 using zn::rpc::WireValue;
 
 // What one call may make the server do (Set.Ini "Service"), so that no client can hold a
@@ -47,10 +50,14 @@ struct ServerContext {
 
 class DocumentNumbering;
 class LoginThrottle;
-struct TsmExCmd_Out;
+
+}  // namespace zn::server
+
 namespace zn::db {
 class Transaction;
 }
+
+namespace zn::server {
 
 // The one remote-method object of the server, shared by every connection. It keeps no state
 // between calls but the connection pool and what keeps document numbers apart.
@@ -128,3 +135,5 @@ private:
     std::unique_ptr<LoginThrottle> m_loginThrottle;
     std::unique_ptr<StatementWatchdog> m_watchdog;
 };
+
+}  // namespace zn::server

@@ -15,6 +15,8 @@
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
+namespace zn::server {
+
 namespace {
 
 constexpr qint64 kStateQueryFailed = 201102131527;
@@ -417,3 +419,5 @@ bool TServerMethods1::smDjSc(const WireValue& VarIn, WireValue& VarOut)
     VarOut = PackRecord(out);
     return ok;
 }
+
+}  // namespace zn::server

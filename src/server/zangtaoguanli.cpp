@@ -16,6 +16,8 @@
 #include "shared/tcols_vk.h"
 #include "shared/vkerror.h"
 
+namespace zn::server {
+
 using zn::db::DbError;
 
 namespace {
@@ -369,3 +371,5 @@ bool TZangTaoGuanLi::ChangePassword()
     m_ui.Info(QStringLiteral("密码修改成功！"));
     return true;
 }
+
+}  // namespace zn::server

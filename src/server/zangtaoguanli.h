@@ -8,6 +8,8 @@
 #include "server/tservercontainer1.h"
 
 class TCols_vk;
+namespace zn::server {
+
 
 // The three fields of the account-set dialog.
 struct TZangTaoXinXi {
@@ -95,3 +97,5 @@ private:
     AdminPrompter& m_ui;
     std::function<bool()> m_serviceRunning;
 };
+
+}  // namespace zn::server

@@ -13,19 +13,35 @@
 
 namespace {
 
-// Significant digits of a double as the user sees them, with the count of digits before the
-// decimal point (may be negative or above the digit count).
+// Digits of a value as the user sees them, with the count of digits before the decimal point
+// (may be negative or above the digit count).
 struct Digits {
     QString digits;
     int point = 0;
     QChar at(int i) const { return i >= 0 && i < digits.size() ? digits[i] : u'0'; }
 };
 
+// A double has 15 significant digits the user can rely on.
 Digits significantDigits(double absValue)
 {
     const QString e = QString::number(absValue, 'e', 14);
     const qsizetype ePos = e.indexOf(u'e');
     return {e.left(1) + e.mid(2, ePos - 2), QStringView(e).mid(ePos + 1).toInt() + 1};
+}
+
+QString magnitudeText(const zn::data::Decimal& value)
+{
+    const std::int64_t units = value.units();
+    const std::uint64_t magnitude =
+        units < 0 ? std::uint64_t(0) - std::uint64_t(units) : std::uint64_t(units);
+    return QString::number(magnitude);
+}
+
+// Every digit of an exact decimal.
+Digits exactDigits(const zn::data::Decimal& value)
+{
+    const QString digits = magnitudeText(value);
+    return {digits, static_cast<int>(digits.size()) - value.scale()};
 }
 
 void roundHalfUp(Digits& d, int keep)
@@ -47,17 +63,61 @@ void roundHalfUp(Digits& d, int keep)
     }
 }
 
+QString formatDigits(int n, Digits d, bool negative)
+{
+    n = std::max(n, 0);
+    roundHalfUp(d, d.point + n);
+    QString text =
+        d.point > 0 ? d.digits.left(d.point).leftJustified(d.point, u'0') : QStringLiteral("0");
+    if (n > 0) {
+        text += u'.';
+        for (int i = 0; i < n; ++i)
+            text += d.at(d.point + i);
+    }
+    const bool zero =
+        std::all_of(d.digits.cbegin(), d.digits.cend(), [](QChar c) { return c == u'0'; });
+    if (negative && !zero)
+        text.prepend(u'-');
+    return text;
+}
+
+// The amount in fen, halves to the even fen, as decimal digits.
+QString fenDigits(const zn::data::Decimal& value)
+{
+    const int shift = value.scale() - 2;
+    QString digits = magnitudeText(value);
+    if (shift <= 0)
+        return digits + QString(-shift, u'0');
+    digits = digits.rightJustified(shift + 1, u'0');
+    const QStringView dropped = QStringView(digits).right(shift);
+    QString kept = digits.left(digits.size() - shift);
+    const bool beyondHalf =
+        std::any_of(dropped.begin() + 1, dropped.end(), [](QChar c) { return c != u'0'; });
+    const bool odd = (kept.back().unicode() - u'0') % 2 == 1;
+    if (dropped.front() > u'5' || (dropped.front() == u'5' && (beyondHalf || odd))) {
+        qsizetype i = kept.size() - 1;
+        for (; i >= 0 && kept[i] == u'9'; --i)
+            kept[i] = u'0';
+        if (i >= 0)
+            kept[i] = QChar(kept[i].unicode() + 1);
+        else
+            kept.prepend(u'1');
+    }
+    return kept;
+}
+
 const char16_t* const kCapitals[] = {u"零", u"壹", u"贰", u"叁", u"肆",
                                      u"伍", u"陆", u"柒", u"捌", u"玖"};
 
 // Fen digits, position 0 = fen, 1 = jiao, 2 = yuan units, ...
 class FenDigits {
 public:
-    explicit FenDigits(double fen)
+    explicit FenDigits(QStringView text)
     {
-        const QString text = QString::number(fen, 'f', 0);
         for (qsizetype i = text.size() - 1; i >= 0; --i)
             m_d.push_back(text[i].digitValue());
+        while (!m_d.empty() && m_d.back() == 0)
+            m_d.pop_back();
     }
     int size() const { return static_cast<int>(m_d.size()); }
     int operator[](int i) const { return i < size() ? m_d[i] : 0; }
@@ -135,40 +195,11 @@ void copyEntries(const QDir& source, const QString& destination, const QString& 
     }
 }
 
-}  // namespace
-
-QString FormatDecimals(int n, double value)
+QString capitalsOfFen(const FenDigits& d, bool negative)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    n = std::max(n, 0);
-    Digits d = significantDigits(std::fabs(value));
-    roundHalfUp(d, d.point + n);
-    QString text =
-        d.point > 0 ? d.digits.left(d.point).leftJustified(d.point, u'0') : QStringLiteral("0");
-    if (n > 0) {
-        text += u'.';
-        for (int i = 0; i < n; ++i)
-            text += d.at(d.point + i);
-    }
-    const bool zero =
-        std::all_of(d.digits.cbegin(), d.digits.cend(), [](QChar c) { return c == u'0'; });
-    if (value < 0 && !zero)
-        text.prepend(u'-');
-    return text;
-}
-
-QString AmountInCapitals(double value)
-{
-    if (!std::isfinite(value))
-        return {};
-    const bool negative = value < 0;
-    // The rounding mode of the process is to-nearest: halves go to the even fen.
-    const double fen = std::nearbyint(std::fabs(value) * 100.0);
     // An amount that rounds to nothing reads as zero, not as a bare "整".
-    if (fen == 0)
+    if (d.size() == 0)
         return QStringLiteral("零元整");
-    const FenDigits d(fen);
     QString r;
     bool zeroWritten = d[0] == 0;
     for (int i = 0; i < d.size(); ++i) {
@@ -185,6 +216,34 @@ QString AmountInCapitals(double value)
     if (negative)
         r.prepend(u'负');
     return r;
+}
+
+}  // namespace
+
+QString FormatDecimals(int n, double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    return formatDigits(n, significantDigits(std::fabs(value)), value < 0);
+}
+
+QString FormatDecimals(int n, const zn::data::Decimal& value)
+{
+    return formatDigits(n, exactDigits(value), value.units() < 0);
+}
+
+QString AmountInCapitals(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    // The rounding mode of the process is to-nearest: halves go to the even fen.
+    const double fen = std::nearbyint(std::fabs(value) * 100.0);
+    return capitalsOfFen(FenDigits(QString::number(fen, 'f', 0)), value < 0);
+}
+
+QString AmountInCapitals(const zn::data::Decimal& value)
+{
+    return capitalsOfFen(FenDigits(fenDigits(value)), value.units() < 0);
 }
 
 QString DigitCapital(int digit)

@@ -3,13 +3,19 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/dataset/decimal.h"
+
 // The value with exactly n decimals (n below 0 counts as 0), at least one integer digit, no
 // grouping; halves round away from zero on the value's 15 significant digits, so 2.675 gives
 // "2.68" as the user reads it.
 QString FormatDecimals(int n, double value);
+// The same for an exact amount, on all of its digits: never through a double.
+QString FormatDecimals(int n, const zn::data::Decimal& value);
 // The amount in Chinese capital numerals as written on financial documents: 105 gives
-// "壹佰零伍元整". Empty for a value that is no finite number.
+// "壹佰零伍元整". Halves of a fen go to the even fen; an amount that rounds to no fen reads
+// "零元整". Empty for a value that is no finite number.
 QString AmountInCapitals(double value);
+QString AmountInCapitals(const zn::data::Decimal& value);
 // "零" to "玖" for -9 to 9 (the absolute value); empty for anything else.
 QString DigitCapital(int digit);
 

@@ -5,12 +5,9 @@
 #include <QList>
 
 #include "platform/rpc/wirevalue.h"
+#include "shared/contract.h"
 
 using zn::rpc::WireValue;
-
-// Sent by the server in place of commands it had to drop from a session's full queue: the
-// client has missed changes and should reload what it shows.
-inline constexpr std::int32_t kCatchUpMessageId = 1142;
 
 // One data-sync command. MessageID -1 (or anything up to 1) means no command.
 struct TCommandInfo {

@@ -91,7 +91,7 @@ bool TUser::GetQuanXian(std::uint8_t index) const
 {
     if (index == 0 || index > QxCount)
         return false;
-    if (index == QxNoneNeeded)
+    if (index == QxNone)
         return true;
     return QuanXian.size() >= index && QuanXian.at(index - 1) == QLatin1Char('1');
 }

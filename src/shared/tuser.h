@@ -4,12 +4,12 @@
 #include <QString>
 
 #include "platform/rpc/wirevalue.h"
+#include "shared/contract.h"
 
 using zn::rpc::WireValue;
 
 // Permission positions run from 1 ("起") to 42 ("止"); position 2 ("无需") needs no permission.
 inline constexpr int QxCount = 42;
-inline constexpr std::uint8_t QxNoneNeeded = 2;
 
 // Name of permission position 1..42 as messages show it; empty for any other position.
 QString QxName(int index);

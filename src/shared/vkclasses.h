@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "shared/contract.h"
+
 // How the client names the server's host.
 enum ConType : int { ConIp = 0, ConDoName = 1 };
 
@@ -15,7 +17,7 @@ struct TAppInfo_vk {
     QString IniFile;   // SetPath + "Set.Ini"
     QString Version;
     ConType LianJieLeiXin = ConIp;
-    int SuJuFuWuDuanKou = 1687;
+    int SuJuFuWuDuanKou = kDefaultServerPort;
     QString HostName;
 };
 

@@ -14,6 +14,8 @@
 #include "server/dbfiles.h"
 #include "shared/gonyoumukuai.h"
 
+using namespace zn::server;
+
 namespace zn::test {
 
 inline const QString& templateFolder()

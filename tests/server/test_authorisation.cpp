@@ -11,6 +11,8 @@
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
+using namespace zn::server;
+
 using zn::data::MemDataSet;
 using zn::rpc::RpcClient;
 using zn::rpc::RpcServer;
@@ -58,6 +60,7 @@ protected:
         zn::rpc::RpcServerSettings settings;
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
+        settings.password = QStringLiteral("57396148");
         server = std::make_unique<RpcServer>(*methods, settings);
         EXPECT_TRUE(server->start()) << server->errorText().toStdString();
     }

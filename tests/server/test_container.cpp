@@ -9,6 +9,8 @@
 #include "serverfixture.h"
 #include "shared/inicaozuo.h"
 
+using namespace zn::server;
+
 namespace {
 
 using zn::rpc::RpcClient;

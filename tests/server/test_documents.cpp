@@ -17,6 +17,8 @@
 #include "shared/tuser.h"
 #include "testsupport.h"
 
+using namespace zn::server;
+
 using zn::data::MemDataSet;
 using zn::rpc::WireError;
 
@@ -310,15 +312,30 @@ TEST_F(Documents, ANumberTakenMeanwhileIsDrawnAgain)
     zn::db::execute(*open,
                     QStringLiteral("insert into shdzb (lsh, djbh) values ('x', 'No.20110227001')"));
 
+    // The save's insert of the number taken stays running while it waits for the open
+    // transaction; the monitoring tables show it to another attachment.
+    zn::db::Connection monitor = zn::db::Connection::attach(s);
+    const auto saveIsWaiting = [&monitor] {
+        zn::db::Transaction snapshot(monitor, zn::db::TxMode::ReadOnly);
+        return zn::db::query(snapshot, QStringLiteral("select count(*) from mon$statements where "
+                                                      "mon$attachment_id <> current_connection and "
+                                                      "mon$state = 1 and mon$sql_text containing "
+                                                      "'No.20110227001'"))
+                   .value(0, 0)
+                   .toInt() == 1;
+    };
     Saved saved;
     {
         zn::test::TestThread saving([&] { saved = saveNew(who, newNote(1)); });
-        QThread::msleep(300);  // the save is drawn and waiting, or not yet there: both are fine
+        const bool waited = zn::test::waitUntil(saveIsWaiting);
         open->commit();
         ASSERT_TRUE(saving.join());
+        ASSERT_TRUE(waited) << "the save never drew the number taken";
     }
     ASSERT_TRUE(saved.ok) << saved.out.ReStr.toStdString();
     EXPECT_EQ(stateOf(saved.out.Lsh), QStringLiteral("1 0 - No.20110227002"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from shdzb")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from shdcb")), 1);
 }
 
 TEST_F(Documents, NewNoteFailures)
@@ -594,6 +611,7 @@ TEST_F(Documents, ConcurrentSavesGetOneUnbrokenSequence)
     zn::rpc::RpcServerSettings settings;
     settings.address = QHostAddress::LocalHost;
     settings.port = 0;
+    settings.password = QStringLiteral("57396148");
     zn::rpc::RpcServer server(*methods, settings);
     ASSERT_TRUE(server.start()) << server.errorText().toStdString();
 

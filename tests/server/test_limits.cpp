@@ -8,6 +8,8 @@
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
+using namespace zn::server;
+
 namespace {
 
 class Limits : public ::testing::Test {
@@ -158,7 +160,7 @@ TEST(SessionQueue, AFloodStaysUnderItsCapsAndTheReceiverIsTold)
     for (int i = 0; i < TServerClass::kMaxQueued + 200; ++i)
         sc.scAddCmd(small);
     EXPECT_EQ(sc.CmdList.GetCmdCount(), TServerClass::kMaxQueued);
-    EXPECT_EQ(sc.scGetCmd(0).MessageID, kCatchUpMessageId);
+    EXPECT_EQ(sc.scGetCmd(0).MessageID, CmdCatchUp);
     EXPECT_EQ(sc.scGetCmd(0).MessageID, 1135);
 
     TServerClass big(QStringLiteral("b"), dir.filePath(QStringLiteral("Log.txt")),
@@ -169,7 +171,7 @@ TEST(SessionQueue, AFloodStaysUnderItsCapsAndTheReceiverIsTold)
     for (int i = 0; i < 40; ++i)
         big.scAddCmd(heavy);
     EXPECT_LE(big.CmdList.GetCmdCount(), 16);
-    EXPECT_EQ(big.scGetCmd(0).MessageID, kCatchUpMessageId);
+    EXPECT_EQ(big.scGetCmd(0).MessageID, CmdCatchUp);
     // Told once per overflow; then the queue drains as usual.
     EXPECT_EQ(big.scGetCmd(0).MessageID, 1134);
 }

@@ -3,6 +3,8 @@
 #include "server/loginthrottle.h"
 #include "server/sqlstatement.h"
 
+using namespace zn::server;
+
 using namespace std::chrono_literals;
 
 TEST(LoginThrottle, FailuresFromOneAddressSlowItAloneAndAreForgotten)

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <QDir>
 
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "rpcpeer.h"
 #include "server/bianhaoguize.h"
 #include "server/documentnumbering.h"
+#include "server/tservermethods1.h"
 #include "serverfixture.h"
+#include "shared/sccanshulei.h"
+#include "shared/tuser.h"
 #include "testsupport.h"
+
+using namespace zn::server;
 
 using zn::db::Transaction;
 
@@ -45,6 +52,83 @@ TBianHaoGuiZeInfo rule(const char* prefix, const char* bhw)
     ReadBhw(QString::fromUtf8(bhw), r);
     return r;
 }
+
+// New notes saved through the server's own methods on one account set, on 27 February 2011.
+class Saving : public ::testing::Test {
+protected:
+    Saving()
+    {
+        data.addAccountSet(QStringLiteral("一号店"), QStringLiteral("shop01"));
+        ServerContext ctx;
+        ctx.dataDir = data.path();
+        ctx.logFile = data.logFile();
+        ctx.sessions = &sessions;
+        ctx.now = [] { return QDateTime(kDay, QTime(10, 0)); };
+        methods = std::make_unique<TServerMethods1>(ctx);
+    }
+
+    void setPrefix(const QString& prefix)
+    {
+        data.exec(QStringLiteral("shop01/data.mdb"),
+                  QStringLiteral("update bhgz set qz = ? where stm = 'shdzbst'"), {prefix});
+    }
+
+    // A session of the default employee; empty when the login fails.
+    QString login()
+    {
+        TsmDlYz_Out primed;
+        TUser u;
+        u.Name = QStringLiteral("默认员工");
+        u.Pass = Md5Hex(QString());
+        primed.YhOle = u.ToOle();
+        WireValue out = PackRecord(primed);
+        if (!methods->smDlYz(PackRecord(TsmDlYz_In{QStringLiteral("shop01")}), out))
+            return {};
+        const auto in = UnpackRecord<TsmDlYz_Out>(out);
+        yhOle = in.YhOle;
+        return in.Id;
+    }
+
+    // Saves a note of one line; its serial number, or the failure text after "failed: ".
+    QString saveNote(const QString& session)
+    {
+        const QStringList sql{
+            QStringLiteral("insert into shdzb (lsh, djbh, jsr, ywrq, czy) values ('||L|S|H||', "
+                           "'||D|J|B|H||', '默认员工', '2011-2-27', '默认员工')"),
+            QStringLiteral("insert into shdcb (lsh, xh, spmc, dj, sl, je) values ('||L|S|H||', 1, "
+                           "'螺丝', 1.5, 4, 6)")};
+        const TsmDjbcA_in in{session, yhOle, 1, WireValue::stringArray(sql), {}, "shdzbst"};
+        TCommandInfo cmd;
+        cmd.MessageID = 1134;
+        WireValue out = PackRecord(TsmDjbcA_out{{}, {}, cmd});
+        const bool ok = methods->smDjbcA(PackRecord(in), out);
+        const auto reply = UnpackRecord<TsmDjbcA_out>(out);
+        return ok ? reply.Lsh : QStringLiteral("failed: ") + reply.ReStr;
+    }
+
+    QString numberOf(const QString& lsh)
+    {
+        const auto rows =
+            data.query(QStringLiteral("shop01/data.mdb"),
+                       QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(lsh));
+        return rows.rowCount() == 1 ? rows.value(0, 0).toString() : QStringLiteral("none");
+    }
+
+    QStringList allNumbers()
+    {
+        const auto rows = data.query(QStringLiteral("shop01/data.mdb"),
+                                     QStringLiteral("select djbh from shdzb order by djbh"));
+        QStringList numbers;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            numbers << rows.value(i, 0).toString();
+        return numbers;
+    }
+
+    zn::test::DataFolder data;
+    TServerClassGroup sessions{QStringLiteral("Log.txt")};
+    std::unique_ptr<TServerMethods1> methods;
+    WireValue yhOle;
+};
 
 }  // namespace
 
@@ -153,6 +237,13 @@ TEST_F(Numbering, NextNumber)
          {"SXY20110227007"},
          "S_%20110227001"},
         {"quote in the prefix", rule("O'K", "4223"), {"O'K20110227003"}, "O'K20110227004"},
+        // The database counts characters, not UTF-16 units.
+        {"prefix beyond the BMP", rule("𠀀", "4223"), {"𠀀20110227004"}, "𠀀20110227005"},
+        {"emoji in the prefix",
+         rule("送😀", "2003"),
+         {"送😀11009", "送😀1100", "送😀110009"},
+         "送😀11010"},
+        {"prefix beyond the BMP, full width", rule("𠀀", "4221"), {"𠀀201102279"}, "𠀀2011022710"},
     };
     for (const Case& c : cases) {
         Transaction tra(con);
@@ -218,8 +309,69 @@ TEST(DocumentNumberingClaims, FollowTheLastNumberHandedOut)
     numbering.GiveBack(QStringLiteral("shop01"), QStringLiteral("SHDZBST"),
                        p + QStringLiteral("008"));
     EXPECT_EQ(claim("001"), p + QStringLiteral("008"));
+    // A prefix beyond the BMP counts on as any other.
+    const QString wide = QString::fromUtf8("𠀀20110227");
+    EXPECT_EQ(numbering.Claim(QStringLiteral("shop01"), QStringLiteral("shdzbst"), wide,
+                              wide + QStringLiteral("001"), 3),
+              wide + QStringLiteral("001"));
+    EXPECT_EQ(numbering.Claim(QStringLiteral("shop01"), QStringLiteral("shdzbst"), wide,
+                              wide + QStringLiteral("001"), 3),
+              wide + QStringLiteral("002"));
     // A new day starts from the database again.
     EXPECT_EQ(numbering.Claim(QStringLiteral("shop01"), QStringLiteral("shdzbst"),
                               QStringLiteral("No.20110228"), QStringLiteral("No.20110228001"), 3),
               QStringLiteral("No.20110228001"));
+}
+
+// Each save draws from what the ones before it left, whatever the prefix is made of.
+TEST_F(Saving, SuccessiveSavesCountOnWithAnyPrefix)
+{
+    const QString session = login();
+    ASSERT_FALSE(session.isEmpty());
+    for (const char* prefix : {"No.", "𠀀", "😀号", ""}) {
+        const QString p = QString::fromUtf8(prefix);
+        SCOPED_TRACE(prefix);
+        setPrefix(p);
+        for (int n = 1; n <= 3; ++n) {
+            const QString lsh = saveNote(session);
+            ASSERT_FALSE(lsh.startsWith(QStringLiteral("failed"))) << lsh.toStdString();
+            EXPECT_EQ(numberOf(lsh),
+                      p + QStringLiteral("20110227%1").arg(n, 3, 10, QLatin1Char('0')));
+        }
+    }
+}
+
+// Several clients save to the same table at once: the table's numbering lock hands out every
+// number once, and the saves leave no gap.
+TEST_F(Saving, ConcurrentSavesToOneTableGetUniqueConsecutiveNumbers)
+{
+    constexpr int kThreads = 6;
+    constexpr int kNotes = 10;
+    setPrefix(QString::fromUtf8("𠀀"));
+    QStringList ids;
+    for (int i = 0; i < kThreads; ++i) {
+        ids << login();
+        ASSERT_FALSE(ids.back().isEmpty());
+    }
+    std::vector<QStringList> failures(kThreads);
+    std::latch start(kThreads);
+    {
+        std::vector<std::unique_ptr<zn::test::TestThread>> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.push_back(std::make_unique<zn::test::TestThread>([&, i] {
+                start.arrive_and_wait();
+                for (int n = 0; n < kNotes; ++n) {
+                    const QString lsh = saveNote(ids[i]);
+                    if (lsh.startsWith(QStringLiteral("failed")))
+                        failures[i] << lsh;
+                }
+            }));
+        }
+    }
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_TRUE(failures[i].isEmpty()) << i << ": " << failures[i].join(" | ").toStdString();
+    QStringList expected;
+    for (int n = 1; n <= kThreads * kNotes; ++n)
+        expected << QString::fromUtf8("𠀀20110227%1").arg(n, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(allNumbers(), expected);
 }

@@ -10,6 +10,8 @@
 #include "server/tdbcons.h"
 #include "testsupport.h"
 
+using namespace zn::server;
+
 namespace {
 
 // A data folder with the template and one account set "shop01".

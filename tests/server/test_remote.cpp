@@ -10,6 +10,8 @@
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
+using namespace zn::server;
+
 using zn::rpc::RpcClient;
 using zn::rpc::RpcServer;
 using zn::test::kPatienceMs;
@@ -33,6 +35,7 @@ protected:
         zn::rpc::RpcServerSettings settings;
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
+        settings.password = QStringLiteral("57396148");
         server = std::make_unique<RpcServer>(*methods, settings);
         EXPECT_TRUE(server->start()) << server->errorText().toStdString();
     }

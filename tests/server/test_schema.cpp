@@ -6,6 +6,8 @@
 #include "server/adminpassword.h"
 #include "server/dbfiles.h"
 
+using namespace zn::server;
+
 using namespace zn::db;
 using zn::data::Decimal;
 using zn::data::MemDataSet;

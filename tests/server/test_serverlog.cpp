@@ -15,6 +15,8 @@
 #include "shared/errorlog.h"
 #include "testsupport.h"
 
+using namespace zn::server;
+
 using zn::server::FullLogPath;
 using zn::server::ServerLogLimits;
 using zn::server::ServerLogWriter;

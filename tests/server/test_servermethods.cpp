@@ -8,6 +8,8 @@
 #include "shared/tuser.h"
 #include "testsupport.h"
 
+using namespace zn::server;
+
 using zn::data::MemDataSet;
 using zn::rpc::WireError;
 

@@ -5,6 +5,8 @@
 
 #include "server/serverclass.h"
 
+using namespace zn::server;
+
 namespace {
 
 std::int64_t minuteOf(const char* localTime)

@@ -16,6 +16,8 @@
 #include "shared/tcols_vk.h"
 #include "shared/vkerror.h"
 
+using namespace zn::server;
+
 namespace {
 
 // Answers from a script, in order; every text shown is kept.

@@ -179,6 +179,61 @@ TEST_F(LayoutFile, FixedModesKeepTheirModeButTakeTheWidth)
     EXPECT_EQ(cols.ColInfos[4].TXfs, ltxBiBuTian);
 }
 
+// Modes 2 and 3 belong to the default table: no value a file holds shows a never-shown column,
+// hides an always-shown one, or makes a column of the user's choice fixed.
+TEST_F(LayoutFile, ModesTheFileMayAndMayNotChange)
+{
+    struct Case {
+        TLieXianShiFangShi defaultDisplay;
+        TLieTianXieFangShi defaultEntry;
+        const char* written;  // both modes
+        TLieXianShiFangShi display;
+        TLieTianXieFangShi entry;
+    };
+    const Case cases[] = {
+        {lxsBiYin, ltxBiBuTian, "0", lxsBiYin, ltxBiBuTian},
+        {lxsBiYin, ltxBiBuTian, "1", lxsBiYin, ltxBiBuTian},
+        {lxsBiYin, ltxBiBuTian, "2", lxsBiYin, ltxBiBuTian},
+        {lxsBiYin, ltxBiBuTian, "-1", lxsBiYin, ltxBiBuTian},
+        {lxsBiYin, ltxBiTian, "0", lxsBiYin, ltxBiTian},
+        {lxsBiYin, ltxBiTian, "3", lxsBiYin, ltxBiTian},
+        {lxsBiXian, ltxBiTian, "1", lxsBiXian, ltxBiTian},
+        {lxsBiXian, ltxBiTian, "3", lxsBiXian, ltxBiTian},
+        {lxsBiXian, ltxBiTian, "0", lxsBiXian, ltxBiTian},
+        {lxsBiXian, ltxBiBuTian, "1", lxsBiXian, ltxBiBuTian},
+        {lxsBiXian, ltxBiBuTian, "0", lxsBiXian, ltxBiBuTian},
+        {lxsBiXian, ltxTianXie, "1", lxsBiXian, ltxBuTian},
+        {lxsBiYin, ltxBuTian, "0", lxsBiYin, ltxTianXie},
+        {lxsXianShi, ltxTianXie, "1", lxsYinCang, ltxBuTian},
+        {lxsYinCang, ltxBuTian, "0", lxsXianShi, ltxTianXie},
+        {lxsXianShi, ltxBuTian, "2", lxsYinCang, ltxTianXie},
+        {lxsXianShi, ltxBuTian, "3", lxsYinCang, ltxTianXie},
+        {lxsYinCang, ltxTianXie, "-1", lxsYinCang, ltxTianXie},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.defaultDisplay) << "/" << int(c.defaultEntry)
+                                        << " file " << c.written);
+        SetUp();
+        cols.ColInfos[2].XSFS = c.defaultDisplay;
+        cols.ColInfos[2].TXfs = c.defaultEntry;
+        const QByteArray mode(c.written);
+        // The column also moves to the front, so that its section is not found by its place.
+        cols.SetFromFile(file("[ywrq]\r\nfXianShiFangShi=" + mode + "\r\nfTianXieFangShi=" + mode +
+                              "\r\n[ColSortConfig]\r\nsort=YWRQ,\r\n"));
+        ASSERT_EQ(cols.ColInfos[0].DbZdm, QStringLiteral("YWRQ"));
+        EXPECT_EQ(cols.ColInfos[0].XSFS, c.display);
+        EXPECT_EQ(cols.ColInfos[0].TXfs, c.entry);
+        // And what the file leaves behind keeps the modes.
+        const QString again = dir.filePath(QStringLiteral("again.db"));
+        cols.SaveToFile(again);
+        TCols_vk fresh;
+        fresh.ColInfos = {col("YWRQ", c.defaultDisplay, c.defaultEntry)};
+        fresh.SetFromFile(again);
+        EXPECT_EQ(fresh.ColInfos[0].XSFS, c.display);
+        EXPECT_EQ(fresh.ColInfos[0].TXfs, c.entry);
+    }
+}
+
 TEST_F(LayoutFile, OutOfRangeModesAndCountsFallBack)
 {
     cols.SetFromFile(

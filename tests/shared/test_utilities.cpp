@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include "shared/vkerror.h"
 #include "testsupport.h"
 
+using zn::data::Decimal;
 using zn::test::readFile;
 using zn::test::writeFile;
 
@@ -81,8 +83,81 @@ TEST(AmountInCapitals, Table)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AmountInCapitals(c.value), QString::fromUtf8(c.text)) << c.value;
+        // The exact amount reads the same.
+        const auto exact = Decimal::tryFromDouble(c.value, 3);
+        ASSERT_TRUE(exact) << c.value;
+        EXPECT_EQ(AmountInCapitals(*exact), QString::fromUtf8(c.text)) << c.value;
     }
     EXPECT_EQ(AmountInCapitals(std::numeric_limits<double>::quiet_NaN()), QString());
+}
+
+// Where "元", "万" and "亿" go, and how zeros between digits read; the same for both overloads.
+TEST(AmountInCapitals, UnitsAndZerosOfEveryPlace)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1000000", "壹佰万元整"},
+        {"100000000", "壹亿元整"},
+        {"10000010", "壹仟万零壹拾元整"},
+        {"1000000000.05", "壹拾亿元零伍分整"},
+        {"1000.01", "壹仟元零壹分整"},
+        {"2000300.4", "贰佰万零叁佰元零肆角整"},
+        {"60000000.07", "陆仟万元零柒分整"},
+        {"1100000", "壹佰壹拾万元整"},
+        {"1010", "壹仟零壹拾元整"},
+        {"100000", "壹拾万元整"},
+        {"110000", "壹拾壹万元整"},
+        {"5000000", "伍佰万元整"},
+        {"30000000", "叁仟万元整"},
+        {"1234567.89", "壹佰贰拾叁万肆仟伍佰陆拾柒元捌角玖分整"},
+        {"200000000", "贰亿元整"},
+        {"3000000000", "叁拾亿元整"},
+        {"1001000000", "壹拾亿零壹佰万元整"},
+        {"9999999999.99", "玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分整"},
+        {"0.01", "壹分整"},
+        {"0.1", "壹角整"},
+        {"-100000000", "负壹亿元整"},
+        {"-0.5", "负伍角整"},
+    };
+    for (const auto& [value, text] : cases) {
+        const auto exact = Decimal::fromString(QString::fromLatin1(value));
+        ASSERT_TRUE(exact) << value;
+        EXPECT_EQ(AmountInCapitals(*exact), QString::fromUtf8(text)) << value;
+        EXPECT_EQ(AmountInCapitals(QString::fromLatin1(value).toDouble()), QString::fromUtf8(text))
+            << value;
+    }
+}
+
+// Exact amounts round on all of their digits, halves of a fen to the even fen.
+TEST(AmountInCapitals, ExactAmountsBeyondWhatADoubleHolds)
+{
+    struct Case {
+        Decimal value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{125, 3}, "壹角贰分整"},
+        {{135, 3}, "壹角肆分整"},
+        {{-125, 3}, "负壹角贰分整"},
+        {{1250001, 7}, "壹角叁分整"},
+        {{1249999, 7}, "壹角贰分整"},
+        {{995, 3}, "壹元整"},
+        {{99995, 4}, "壹拾元整"},
+        {{5, 3}, "零元整"},
+        {{-5, 3}, "零元整"},
+        {{15, 3}, "贰分整"},
+        {{0, 0}, "零元整"},
+        {{0, 18}, "零元整"},
+        // 12345678.125 and a little more: a double holds only the half
+        {{1234567812500000001, 11}, "壹仟贰佰叁拾肆万伍仟陆佰柒拾捌元壹角叁分整"},
+        // 2^53 + 1 yuan; no units above ten billion
+        {{9007199254740993, 0}, "玖零柒壹玖玖拾贰亿伍仟肆佰柒拾肆万零玖佰玖拾叁元整"},
+        {{std::numeric_limits<std::int64_t>::min(), 18}, "负玖元贰角贰分整"},
+        {{std::numeric_limits<std::int64_t>::max(), 17}, "玖拾贰元贰角叁分整"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AmountInCapitals(c.value), QString::fromUtf8(c.text))
+            << c.value.toString().toStdString();
+    }
 }
 
 TEST(DigitCapital, Table)
@@ -121,6 +196,47 @@ TEST(FormatDecimals, RoundsAsTheUserReadsTheValue)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatDecimals(c.n, c.value), QString::fromUtf8(c.text)) << c.n << " " << c.value;
+    }
+}
+
+// Exact values round half away from zero on every digit they have, whatever their size.
+TEST(FormatDecimals, ExactValues)
+{
+    struct Case {
+        int n;
+        Decimal value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, {2675, 3}, "2.68"},
+        {2, {-2675, 3}, "-2.68"},
+        {2, {2665, 3}, "2.67"},
+        {2, {2664999, 6}, "2.66"},
+        {0, {5, 1}, "1"},
+        {0, {-5, 1}, "-1"},
+        {0, {25, 1}, "3"},
+        {0, {4, 1}, "0"},
+        {2, {-4, 3}, "0.00"},
+        {2, {-5, 3}, "-0.01"},
+        {1, {9995, 2}, "100.0"},
+        {3, {15, 1}, "1.500"},
+        {4, {0, 0}, "0.0000"},
+        {0, {0, 18}, "0"},
+        {-1, {16, 1}, "2"},
+        {2, {1, 18}, "0.00"},
+        {17, {5, 18}, "0.00000000000000001"},
+        {20, {15, 1}, "1.50000000000000000000"},
+        {2, {9007199254740993, 0}, "9007199254740993.00"},
+        {2, {123456789012345675, 3}, "123456789012345.68"},
+        {0, {std::numeric_limits<std::int64_t>::max(), 0}, "9223372036854775807"},
+        {2, {std::numeric_limits<std::int64_t>::min(), 0}, "-9223372036854775808.00"},
+        {0, {std::numeric_limits<std::int64_t>::min(), 18}, "-9"},
+        {18, {std::numeric_limits<std::int64_t>::min(), 18}, "-9.223372036854775808"},
+        {17, {std::numeric_limits<std::int64_t>::max(), 18}, "9.22337203685477581"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatDecimals(c.n, c.value), QString::fromUtf8(c.text))
+            << c.n << " " << c.value.toString().toStdString();
     }
 }
 

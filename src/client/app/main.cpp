@@ -6,6 +6,8 @@
 #include "client/core/sujumukuai.h"
 #include "platform/dataset/localtimezone.h"
 
+using namespace zn::client;
+
 namespace {
 
 // The windows of the other client libraries are registered here (FormRegistry) as they are

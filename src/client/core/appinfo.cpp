@@ -12,6 +12,8 @@
 #include "shared/inicaozuo.h"
 #include "shared/tuser.h"
 
+namespace zn::client {
+
 namespace {
 
 QString WithSeparator(const QString& dir)
@@ -73,7 +75,7 @@ void SetAppInfo(const QString& homeDir)
 QString ConnectionPassword()
 {
     return ReadIniString(kConnectionPasswordKey, kServerSection, AppInfo().IniFile,
-                         kDefaultConnectionPassword);
+                         QLatin1String(kDefaultConnectionPassword));
 }
 
 bool ReadXtszRow(const zn::data::MemDataSet& ds, TXtszInfo& xtsz)
@@ -109,7 +111,7 @@ bool GetXtsz(TDm1& dm, QWidget* TiShi)
         TiShi->show();
     QStringList result;
     const bool ok =
-        dm.dmGetSj2({QStringLiteral("select * from xtsz")}, result, TiShi, QxNoneNeeded);
+        dm.dmGetSj2({QStringLiteral("select * from xtsz")}, result, TiShi, QxNone);
     if (TiShi != nullptr)
         TiShi->hide();
     if (!ok)
@@ -121,3 +123,5 @@ bool GetXtsz(TDm1& dm, QWidget* TiShi)
         SetXtszDefaults(XtszInfo());
     return true;
 }
+
+}  // namespace zn::client

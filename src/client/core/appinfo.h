@@ -8,11 +8,17 @@
 #include "shared/vkclasses.h"
 
 class QWidget;
+namespace zn::client {
+
 class TDm1;
+
+}  // namespace zn::client
 
 namespace zn::data {
 class MemDataSet;
 }
+
+namespace zn::client {
 
 // Section of the main settings file that says how to reach the server, and its keys.
 inline const QString kServerSection = QStringLiteral("FuWuSeZhi");
@@ -21,8 +27,6 @@ inline const QString kHostKey = QStringLiteral("HostName");
 inline const QString kPortKey = QStringLiteral("SuJuFuWuDuanKou");
 // The connection password the server expects, a setting in the same section; never logged.
 inline const QString kConnectionPasswordKey = QStringLiteral("ConnectionPassword");
-inline const QString kDefaultConnectionPassword = QStringLiteral("57396148");
-inline constexpr int kDefaultServerPort = 1687;
 
 // The folder that holds set/, data/ and defzt/: the --home option when given, else the
 // program's folder when it is writable, else the user's application data folder.
@@ -41,3 +45,5 @@ bool ReadXtszRow(const zn::data::MemDataSet& ds, TXtszInfo& xtsz);
 // Loads the system settings from the server into XtszInfo(), showing TiShi (may be null) while
 // it waits; an empty xtsz table gives the defaults. False when the query failed.
 bool GetXtsz(TDm1& dm, QWidget* TiShi);
+
+}  // namespace zn::client

@@ -2,11 +2,20 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QShowEvent>
+#include <QTimer>
 
+#include "client/core/clientcontext.h"
+#include "client/core/gridlayout.h"
 #include "client/core/pagehost.h"
+#include "client/core/sujumukuai.h"
 #include "shared/inicaozuo.h"
+#include "shared/vkerror.h"
+#include "shared/widgets/my_dlgbox.h"
+
+namespace zn::client {
 
 namespace {
 
@@ -38,6 +47,14 @@ std::uint32_t NextHandle()
 TFrmBase::TFrmBase(QWidget* parent) : QDialog(parent), fHandle(NextHandle())
 {
     Registry().append(this);
+    fTiShi = new BusyPanel(this);
+    fIniFile = ZtInfo().IniFile;
+    fConfigPath = ZtInfo().Path;
+}
+
+TFrmBase::TFrmBase(TDm1& dm, QWidget* parent) : TFrmBase(parent)
+{
+    fDm = &dm;
 }
 
 TFrmBase::~TFrmBase()
@@ -89,22 +106,60 @@ void TFrmBase::FormActivate()
         PageHost()->TsActive(TabSheetName);
 }
 
+TDm1& TFrmBase::Dm() const
+{
+    TDm1* dm = fDm ? fDm : Dm1();
+    Q_ASSERT(dm);
+    return *dm;
+}
+
+bool TFrmBase::IsWangLuo() const
+{
+    const TDm1* dm = fDm ? fDm : Dm1();
+    return !dm || dm->IsWangLuo;
+}
+
 void TFrmBase::FormShow()
 {
     if (!fChildPage) {
         RestoreSize();
-        return;
+    } else if (TabSheetName.isEmpty()) {
+        // A page area may hide and show its pages again; the tab stays the one made first.
+        TabSheetName = QLatin1Char('_') + sName + QString::number(fHandle);
+        if (PageHost())
+            PageHost()->tsAdd(TabSheetName, windowTitle());
     }
-    // A page area may hide and show its pages again; the tab stays the one made first.
-    if (!TabSheetName.isEmpty())
+    OnShown();
+    if (!fFirstLoadDone) {
+        fFirstLoadDone = true;
+        QPointer<TFrmBase> self(this);
+        QTimer::singleShot(2, this, [self] {
+            if (self)
+                self->RunFirstLoad();
+        });
+    }
+}
+
+void TFrmBase::RunFirstLoad()
+{
+    if (!fShowing)
         return;
-    TabSheetName = QLatin1Char('_') + sName + QString::number(fHandle);
-    if (PageHost())
-        PageHost()->tsAdd(TabSheetName, windowTitle());
+    if (!FirstLoad())
+        CloseForm();
+}
+
+void TFrmBase::CloseForm()
+{
+    if (fChildPage)
+        close();
+    else
+        reject();
 }
 
 void TFrmBase::FormClose()
 {
+    OnClosing();
+    SaveGridLayouts();
     if (fChildPage) {
         fClosed = true;
         if (PageHost())
@@ -112,6 +167,80 @@ void TFrmBase::FormClose()
         return;
     }
     SaveSize();
+}
+
+QString TFrmBase::ReadSetting(const QString& key, const QString& def) const
+{
+    return ReadIniString(key, sName, fIniFile, def);
+}
+
+int TFrmBase::ReadSetting(const QString& key, int def) const
+{
+    return ReadIniInteger(key, sName, fIniFile, def);
+}
+
+bool TFrmBase::ReadSetting(const QString& key, bool def) const
+{
+    return ReadIniBool(key, sName, fIniFile, def);
+}
+
+bool TFrmBase::WriteSetting(const QString& key, const QString& value)
+{
+    return HasSizeSettings() && WriteIniString(key, sName, value, fIniFile);
+}
+
+bool TFrmBase::WriteSetting(const QString& key, int value)
+{
+    return HasSizeSettings() && WriteIniInteger(key, sName, value, fIniFile);
+}
+
+bool TFrmBase::WriteSetting(const QString& key, bool value)
+{
+    return HasSizeSettings() && WriteIniBool(key, sName, value, fIniFile);
+}
+
+BusyPanel* TFrmBase::TiShiPanel()
+{
+    return fTiShi;
+}
+
+BusyScope TFrmBase::Busy(const QString& text)
+{
+    return BusyScope(TiShiPanel(), IsWangLuo(), text);
+}
+
+GridLayout& TFrmBase::AddGridLayout(TCols_vk& cols, zn::grid::DataGrid& grid,
+                                    TLbzdSetProcedure defaults, const QString& suffix)
+{
+    fLayouts.push_back(std::make_unique<GridLayout>(cols, grid, std::move(defaults),
+                                                    fConfigPath + sName + suffix));
+    return *fLayouts.back();
+}
+
+void TFrmBase::LoadGridLayouts()
+{
+    for (const auto& layout : fLayouts)
+        layout->Load();
+}
+
+bool TFrmBase::SaveGridLayouts()
+{
+    bool ok = true;
+    for (const auto& layout : fLayouts) {
+        try {
+            layout->Save();
+        } catch (const VkError& e) {
+            ok = false;
+            try {
+                WriteErrorLog(e.text() + QStringLiteral("：") + layout->File(), AppInfo().LogFile,
+                              33333);
+            } catch (const VkError&) {
+                // The box below still tells the user.
+            }
+            ShowInfo(QStringLiteral("窗口关闭时出错，请将此错误报告给我们。错误号：201010140742"));
+        }
+    }
+    return ok;
 }
 
 void TFrmBase::RestoreSize()
@@ -167,3 +296,5 @@ void TFrmBase::RunFormClose()
     fShowing = false;
     FormClose();
 }
+
+}  // namespace zn::client

@@ -1,5 +1,7 @@
 #include "client/core/clientcontext.h"
 
+namespace zn::client {
+
 TAppInfo_vk& AppInfo()
 {
     static TAppInfo_vk info;
@@ -29,3 +31,5 @@ bool& ConfirmClose()
     static bool confirm = true;
     return confirm;
 }
+
+}  // namespace zn::client

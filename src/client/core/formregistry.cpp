@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QHash>
 
+namespace zn::client {
+
 namespace {
 
 struct Entry {
@@ -56,3 +58,5 @@ bool RunAction(const QString& name, const FormRequest& request)
 }
 
 }  // namespace FormRegistry
+
+}  // namespace zn::client

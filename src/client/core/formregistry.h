@@ -7,11 +7,17 @@
 class QDialog;
 class QWidget;
 
+namespace zn::client {
+
+class TDm1;
+
 // What an opener asks of a new window. A factory creates the window with owner as its parent
 // and takes over the fields its class has; the opener sets fIsShowModal, calls ChuShiZhi and
 // shows it as a child page or a modal dialog.
 struct FormRequest {
     QWidget* owner = nullptr;
+    // The data module the window works through (TFrmBase(dm, owner)).
+    TDm1* dm = nullptr;
     bool modal = false;
     // DanJuXianShiFangShi of the editors: 2 opens a new record; 0 leaves the class default.
     int displayMode = 0;
@@ -41,3 +47,5 @@ QDialog* Create(const QString& name, const FormRequest& request);
 bool RunAction(const QString& name, const FormRequest& request);
 
 }  // namespace FormRegistry
+
+}  // namespace zn::client

@@ -19,6 +19,8 @@
 #include "shared/inicaozuo.h"
 #include "shared/widgets/my_dlgbox.h"
 
+namespace zn::client {
+
 namespace {
 
 const QString kSection = QStringLiteral("FrmDenLu");
@@ -191,3 +193,5 @@ bool TFrmDenLu::Login()
     CanLogin = true;
     return true;
 }
+
+}  // namespace zn::client

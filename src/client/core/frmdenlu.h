@@ -7,6 +7,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace zn::client {
+
 class TDm1;
 
 // The login to the chosen account set. On show it fills the operator list from the server and
@@ -42,3 +44,5 @@ private:
     QPushButton* btn2 = nullptr;
     QLabel* pnlTiShi = nullptr;
 };
+
+}  // namespace zn::client

@@ -12,6 +12,8 @@
 #include "shared/widgets/my_dlgbox.h"
 #include "ui_frmfuwuqipeizhi.h"
 
+namespace zn::client {
+
 TfrmFuWuQiPeiZhi::TfrmFuWuQiPeiZhi(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmFuWuQiPeiZhi>())
 {
@@ -90,3 +92,5 @@ void TfrmFuWuQiPeiZhi::btn2Click()
     HadSave = false;
     reject();
 }
+
+}  // namespace zn::client

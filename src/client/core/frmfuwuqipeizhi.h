@@ -7,6 +7,8 @@ namespace Ui {
 class TfrmFuWuQiPeiZhi;
 }
 
+namespace zn::client {
+
 // The server-settings dialog: how to reach the server (IP address or domain name) and its port.
 // Shows the values of the application record; "确定" checks them, stores them there and in
 // section "FuWuSeZhi" of the main settings file.
@@ -33,3 +35,5 @@ private:
 
     std::unique_ptr<Ui::TfrmFuWuQiPeiZhi> ui;
 };
+
+}  // namespace zn::client

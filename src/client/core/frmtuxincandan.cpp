@@ -13,6 +13,8 @@
 
 #include "client/core/clientcontext.h"
 
+namespace zn::client {
+
 namespace {
 
 const QColor kMarked(255, 255, 128);
@@ -354,9 +356,8 @@ void TFrmTuXinCanDan::ColourPanels(int index)
     }
 }
 
-void TFrmTuXinCanDan::FormShow()
+void TFrmTuXinCanDan::OnShown()
 {
-    TFrmBase::FormShow();
     lblVersion->setText(QStringLiteral("V") + AppInfo().Version);
 }
 
@@ -366,3 +367,5 @@ void TFrmTuXinCanDan::closeEvent(QCloseEvent* event)
 }
 
 void TFrmTuXinCanDan::done(int /*r*/) {}
+
+}  // namespace zn::client

@@ -10,6 +10,8 @@ class QLabel;
 class QTabWidget;
 class QToolButton;
 
+namespace zn::client {
+
 // The graphic start menu, the main window's first page: a banner, five section panels on the
 // left and a page of picture buttons for each section. A button runs its menu command through
 // the runner the main window hands in; a button whose window is not available is disabled, and
@@ -37,7 +39,7 @@ public:
     void done(int r) override;
 
 protected:
-    void FormShow() override;
+    void OnShown() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -51,3 +53,5 @@ private:
     QList<QLabel*> fPanels;
     QLabel* lblVersion = nullptr;
 };
+
+}  // namespace zn::client

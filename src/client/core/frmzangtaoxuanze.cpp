@@ -21,9 +21,10 @@
 #include "shared/widgets/colsgrid.h"
 #include "shared/widgets/my_dlgbox.h"
 
+namespace zn::client {
+
 namespace {
 
-constexpr std::int32_t kCmdZangTaoAdded = 1128;
 const QString kLastSection = QStringLiteral("LastZangTao");
 
 QPushButton* AddButton(QVBoxLayout* column, const QString& name, const QString& caption)
@@ -45,15 +46,13 @@ bool IsPlainFolderName(const QString& name)
 
 }  // namespace
 
-TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(TDm1& dm, QWidget* parent) : TFrmBase(parent), fDm(dm)
+TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
 {
     setObjectName(QStringLiteral("FrmZangTaoXuanZe"));
     setWindowTitle(QStringLiteral("账套选择"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     BuildControls();
-    Timer1.setSingleShot(true);
-    connect(&Timer1, &QTimer::timeout, this, &TFrmZangTaoXuanZe::Timer1Timer);
 }
 
 TFrmZangTaoXuanZe::~TFrmZangTaoXuanZe() = default;
@@ -82,16 +81,7 @@ void TFrmZangTaoXuanZe::BuildControls()
     auto* main = new QVBoxLayout(this);
     main->addLayout(top, 1);
     main->addWidget(lblServerSide);
-    setFixedSize(620, 340);
-
-    // Over the grid, outside the layout.
-    pnlTiShi = new QLabel(this);
-    pnlTiShi->setObjectName(QStringLiteral("pnlTiShi"));
-    pnlTiShi->setAlignment(Qt::AlignCenter);
-    pnlTiShi->setFrameShape(QFrame::Panel);
-    pnlTiShi->setAutoFillBackground(true);
-    pnlTiShi->setGeometry(60, 130, 380, 40);
-    pnlTiShi->hide();
+    setFixedSize(680, 340);
 
     connect(btn1, &QPushButton::clicked, this, [this] {
         if (EnterSelected())
@@ -105,9 +95,10 @@ void TFrmZangTaoXuanZe::ChuShiZhi()
     sName = QStringLiteral("ztxzSname");
     fIniFile = AppInfo().IniFile;
     fConfigPath = AppInfo().SetPath;
+    AddGridLayout(fCols, *DbGrd1, ZangTaoLbzdSetPro, QStringLiteral("dg1.db"));
     // Creating and deleting account sets and their administration password are the server
     // console's business in the network edition.
-    const bool local = !fDm.IsWangLuo;
+    const bool local = !Dm().IsWangLuo;
     btn2->setVisible(local);
     btn3->setVisible(local);
     btn4->setVisible(local);
@@ -119,45 +110,34 @@ QString TFrmZangTaoXuanZe::LayoutFile() const
     return fConfigPath + sName + QStringLiteral("dg1.db");
 }
 
-void TFrmZangTaoXuanZe::FormShow()
+void TFrmZangTaoXuanZe::OnShown()
 {
-    TFrmBase::FormShow();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    // Loading waits until the dialog is on the screen.
-    Timer1.start(2);
 }
 
-void TFrmZangTaoXuanZe::Timer1Timer()
+bool TFrmZangTaoXuanZe::FirstLoad()
 {
-    Timer1.stop();
-    LoadColumns();
-    if (!FillList())
-        reject();
-}
-
-void TFrmZangTaoXuanZe::LoadColumns()
-{
-    ZangTaoLbzdSetPro(fCols);
-    fCols.SetFromFile(LayoutFile());
-    FillDbgrdCol(fCols, *DbGrd1);
+    fHadLayoutFile = QFileInfo::exists(LayoutFile());
+    LoadGridLayouts();
+    return FillList();
 }
 
 bool TFrmZangTaoXuanZe::FillList()
 {
-    pnlTiShi->show();
-    pnlTiShi->raise();
+    const BusyScope busy = Busy();
     QString xml;
-    if (!fDm.dmGetZtList(xml, pnlTiShi)) {
-        pnlTiShi->hide();
+    if (!Dm().dmGetZtList(xml, busy.TiShi())) {
         ShowInfo(QStringLiteral("取得账套列表失败!"));
         return false;
     }
     if (zn::data::fromXmlPacket(xml, Cds1))
         CleanLocalFolders();
     DbGrd1->setDataSet(&Cds1);
+    // Until the user has arranged the columns, they fit what they show.
+    if (!fHadLayoutFile)
+        DbGrd1->fitColumnsToContents();
     SelectLastZangTao();
-    pnlTiShi->hide();
     return true;
 }
 
@@ -217,22 +197,9 @@ bool TFrmZangTaoXuanZe::EnterSelected()
     return true;
 }
 
-void TFrmZangTaoXuanZe::FormClose()
-{
-    TFrmBase::FormClose();
-    if (fCols.ColCount() == 0)
-        return;
-    SetColSortandWidthFromDbGrd(fCols, *DbGrd1);
-    try {
-        fCols.SaveToFile(LayoutFile());
-    } catch (const VkError&) {
-        // The layout is a convenience; a read-only folder keeps the default next time.
-    }
-}
-
 void TFrmZangTaoXuanZe::ExecuteCmd(const TCommandInfo& Cmd)
 {
-    if (Cmd.MessageID != kCmdZangTaoAdded)
+    if (Cmd.MessageID != CmdZangTaoAdded)
         return;
     zn::data::MemDataSet added;
     try {
@@ -249,3 +216,5 @@ void TFrmZangTaoXuanZe::ExecuteCmd(const TCommandInfo& Cmd)
     }
     DbGrd1->refresh();
 }
+
+}  // namespace zn::client

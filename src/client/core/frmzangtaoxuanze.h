@@ -1,18 +1,22 @@
 #pragma once
 
-#include <QTimer>
-
 #include "client/core/basefrm.h"
 #include "platform/dataset/memdataset.h"
 #include "shared/tcols_vk.h"
 
 class QLabel;
 class QPushButton;
+namespace zn::client {
+
 class TDm1;
+
+}  // namespace zn::client
 
 namespace zn::grid {
 class PlainDataGrid;
 }
+
+namespace zn::client {
 
 // The account-set choice: lists the account sets of the server and fixes the one this run
 // works on (ZtInfo()). Call ChuShiZhi, then exec(); HadSelect tells whether one was entered.
@@ -39,20 +43,17 @@ public:
     QString LayoutFile() const;
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void OnShown() override;
+    bool FirstLoad() override;
 
 private:
     void BuildControls();
-    void Timer1Timer();
-    void LoadColumns();
     void CleanLocalFolders();
     void SelectLastZangTao();
     QString ColumnText(const char* field) const;
 
-    TDm1& fDm;
     TCols_vk fCols;
-    QTimer Timer1;
+    bool fHadLayoutFile = false;
     zn::grid::PlainDataGrid* DbGrd1 = nullptr;
     QPushButton* btn1 = nullptr;
     QPushButton* btn2 = nullptr;
@@ -60,5 +61,6 @@ private:
     QPushButton* btn4 = nullptr;
     QPushButton* btn5 = nullptr;
     QLabel* lblServerSide = nullptr;
-    QLabel* pnlTiShi = nullptr;
 };
+
+}  // namespace zn::client

@@ -26,6 +26,8 @@
 #include "shared/tuser.h"
 #include "shared/widgets/my_dlgbox.h"
 
+namespace zn::client {
+
 namespace {
 
 constexpr int kNewRecord = 2;
@@ -331,6 +333,7 @@ void TFrmZuCuangKou::RunCommand(MenuCmd cmd, TFrmBase* from)
         return;
     FormRequest request;
     request.owner = this;
+    request.dm = &fDm;
     request.busyPanel = Panel1;
     switch (command.kind) {
         case OpenKind::ChildPage:
@@ -496,3 +499,5 @@ void TFrmZuCuangKou::closeEvent(QCloseEvent* event)
     }
     event->accept();
 }
+
+}  // namespace zn::client

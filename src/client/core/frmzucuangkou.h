@@ -12,6 +12,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolButton;
+namespace zn::client {
+
 class TDm1;
 class TFrmBase;
 class TFrmTuXinCanDan;
@@ -99,3 +101,5 @@ private:
     QAction* fRestoreSeparator = nullptr;
     QPointer<TFrmTuXinCanDan> fGraphicMenu;
 };
+
+}  // namespace zn::client

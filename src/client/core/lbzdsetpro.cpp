@@ -5,6 +5,8 @@
 
 #include "client/core/clientcontext.h"
 
+namespace zn::client {
+
 namespace {
 
 constexpr auto Int = sjlxZs;
@@ -359,3 +361,5 @@ void XiaoSouMinXiAnSangPinZbzdSetPro(TCols_vk& cols)
 {
     setColumns(cols, kXiaoSouMinXiAnSangPin);
 }
+
+}  // namespace zn::client

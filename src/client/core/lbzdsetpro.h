@@ -7,6 +7,8 @@
 // so a window runs its table again after the system settings change. All but the sales
 // statistics tables also reset the sort settings; none touches the locked-column count.
 
+namespace zn::client {
+
 void ZangTaoLbzdSetPro(TCols_vk& cols);
 void SangPinLbzdSetPro(TCols_vk& cols);
 void WangLaiDanWeiLbzdSetPro(TCols_vk& cols);
@@ -23,3 +25,5 @@ void XiaoSouMinXiAnRiQiZbzdSetPro(TCols_vk& cols);
 void XiaoSouMinXiAnKeHuZbzdSetPro(TCols_vk& cols);
 void XiaoSouMinXiAnJinSouRenZbzdSetPro(TCols_vk& cols);
 void XiaoSouMinXiAnSangPinZbzdSetPro(TCols_vk& cols);
+
+}  // namespace zn::client

@@ -4,6 +4,8 @@
 
 #include "client/core/formregistry.h"
 
+namespace zn::client {
+
 namespace {
 
 using K = OpenKind;
@@ -55,3 +57,5 @@ bool IsAvailable(MenuCmd id)
 {
     return FormRegistry::Has(FormName(id));
 }
+
+}  // namespace zn::client

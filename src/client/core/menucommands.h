@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <QString>
 
+namespace zn::client {
+
 // How a menu entry shows its window.
 enum class OpenKind : std::uint8_t {
     ChildPage,  // a new page inside the main window on every click
@@ -57,3 +59,5 @@ const MenuCommand& Command(MenuCmd id);
 QString FormName(MenuCmd id);
 // Whether the command's window (or action) has been registered.
 bool IsAvailable(MenuCmd id);
+
+}  // namespace zn::client

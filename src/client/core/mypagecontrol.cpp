@@ -8,6 +8,8 @@
 
 #include "shared/widgets/my_dlgbox.h"
 
+namespace zn::client {
+
 namespace {
 
 const QString kAddFailed = QStringLiteral("PageContrl添加标签失败！");
@@ -199,3 +201,5 @@ void TMyPageControl::tabLayoutChange()
     QTabBar::tabLayoutChange();
     PlaceCloseButtons();
 }
+
+}  // namespace zn::client

@@ -8,6 +8,8 @@
 class QPainter;
 class QToolButton;
 
+namespace zn::client {
+
 // The main window's strip of tabs, one per open page, drawn by itself: the active tab in
 // ActivePageColor, the others in DeActivePageColor, and a close button "×" on the active tab
 // only. A tab has a name (the page's TabSheetName) besides its caption; its close button is
@@ -58,3 +60,5 @@ private:
     QColor FActivePageColor;
     QColor FDeActivePageColor;
 };
+
+}  // namespace zn::client

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace zn::client {
+
 // The tab operations of the main window, called by child pages (TFrmBase). The main window
 // implements them and registers itself with TFrmBase::SetPageHost; without a host the calls are
 // skipped. Names are unique per open page: "_" + form key + the form's handle.
@@ -15,3 +17,5 @@ public:
     // Removes the tab with this name; nothing when there is none.
     virtual void TsFree(const QString& TsName) = 0;
 };
+
+}  // namespace zn::client

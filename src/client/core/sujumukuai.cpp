@@ -20,6 +20,8 @@
 #include "shared/vkerror.h"
 #include "shared/widgets/my_dlgbox.h"
 
+namespace zn::client {
+
 using zn::rpc::WireError;
 
 namespace {
@@ -29,8 +31,6 @@ Q_LOGGING_CATEGORY(lcDm, "zelmor.client.core")
 constexpr int kDispatchIntervalMs = 300;
 // Small enough that the window stays responsive, large enough for a burst in one tick.
 constexpr int kDispatchBudgetMs = 50;
-constexpr std::int32_t kCmdQxChanged = 1140;
-constexpr std::int32_t kCmdXtszChanged = 1138;
 
 enum class ConnectStep { SettingsDialog, Reconnect };
 enum class OnRefusal { Nothing, QueryFailedBox, LogReStr };
@@ -90,6 +90,33 @@ QList<QByteArray> PacketList(const WireValue& list)
     QList<QByteArray> out;
     for (std::int32_t i = list.lowBound(); i <= list.highBound(); ++i)
         out << list.at(i).toPacket();
+    return out;
+}
+
+// One readable binary packet per statement, else VkError saying what is wrong.
+QList<zn::data::MemDataSet> DataSets(const WireValue& list, qsizetype statements)
+{
+    const int got = list.isArray() ? list.count() : 0;
+    if (!list.isArray() || got != statements)
+        throw VkError(QStringLiteral("查询结果个数不符：%1条语句，%2个结果")
+                          .arg(statements)
+                          .arg(got));
+    QList<zn::data::MemDataSet> out;
+    out.reserve(got);
+    for (std::int32_t i = list.lowBound(); i <= list.highBound(); ++i) {
+        zn::data::MemDataSet ds;
+        QString why;
+        try {
+            if (zn::data::fromBinaryPacket(list.at(i).toPacket(), ds, &why)) {
+                out.append(std::move(ds));
+                continue;
+            }
+        } catch (const WireError& e) {
+            why = e.message();
+        }
+        throw VkError(
+            QStringLiteral("第%1个查询结果无法读取：%2").arg(i - list.lowBound() + 1).arg(why));
+    }
     return out;
 }
 
@@ -419,6 +446,20 @@ bool TDm1::dmGetSj1(const QStringList& Sql, QList<QByteArray>& JgData, QWidget* 
                   [&] { JgData = PacketList(out.JgData); }) == CallEnd::Done;
 }
 
+bool TDm1::dmQuery(const QStringList& Sql, QList<zn::data::MemDataSet>& Out, QWidget* TiShi,
+                   std::uint8_t NeedQx)
+{
+    Out.clear();
+    const TsmGetSj_in in{fClientID, CurrentUser().ToOle(), NeedQx, WireValue::stringArray(Sql)};
+    TsmGetSj_Out out;
+    QList<zn::data::MemDataSet> read;
+    if (Remote(kGetSj1, TiShi, PackRecord(in), out, nullptr,
+               [&] { read = DataSets(out.JgData, Sql.size()); }) != CallEnd::Done)
+        return false;
+    Out = std::move(read);
+    return true;
+}
+
 bool TDm1::dmExcSql(const QStringList& ExeSql, const QStringList& OpenSql, QString& ReStr,
                     QWidget* TiShi, const TCommandInfo& Cmd, std::uint8_t NeedQx)
 {
@@ -582,9 +623,9 @@ int TDm1::DispatchCommands(int budgetMs)
 void TDm1::ApplyGlobalCommand(const TCommandInfo& Cmd)
 {
     try {
-        if (Cmd.MessageID == kCmdQxChanged && Cmd.Par1.toString() == CurrentUser().Name)
+        if (Cmd.MessageID == CmdQxChanged && Cmd.Par1.toString() == CurrentUser().Name)
             CurrentUser().QuanXian = Cmd.Par2.toString();
-        if (Cmd.MessageID == kCmdXtszChanged) {
+        if (Cmd.MessageID == CmdXtszChanged) {
             zn::data::MemDataSet ds;
             if (zn::data::fromXmlPacket(Cmd.NeiRon.at(0).toString(), ds))
                 ReadXtszRow(ds, XtszInfo());
@@ -593,3 +634,5 @@ void TDm1::ApplyGlobalCommand(const TCommandInfo& Cmd)
         qCWarning(lcDm) << "malformed command" << Cmd.MessageID << e.message();
     }
 }
+
+}  // namespace zn::client

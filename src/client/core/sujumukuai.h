@@ -12,10 +12,13 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "platform/dataset/memdataset.h"
 #include "platform/rpc/rpcclient.h"
 #include "shared/tcommandlist.h"
 
 class QWidget;
+namespace zn::client {
+
 class TGetCmdThread;
 struct TRemoteOp;
 
@@ -67,6 +70,11 @@ public:
     // As dmGetSj2 with binary packets (zn::data::fromBinaryPacket).
     bool dmGetSj1(const QStringList& Sql, QList<QByteArray>& JgData, QWidget* TiShi,
                   std::uint8_t NeedQx);
+    // Out[i] is the result of Sql[i], read once here so that no window reads packets. Calls as
+    // dmGetSj1 and fails as it does; a reply without one readable packet per statement fails
+    // like a broken call (logged, error box). On false Out is empty.
+    bool dmQuery(const QStringList& Sql, QList<zn::data::MemDataSet>& Out, QWidget* TiShi,
+                 std::uint8_t NeedQx);
     bool dmExcSql(const QStringList& ExeSql, const QStringList& OpenSql, QString& ReStr,
                   QWidget* TiShi, const TCommandInfo& Cmd, std::uint8_t NeedQx);
     // Lsh receives the new document's serial number.
@@ -149,3 +157,5 @@ private:
 
 // The program's data module (the first one created and still alive); nullptr when none.
 TDm1* Dm1();
+
+}  // namespace zn::client

@@ -5,8 +5,11 @@
 #include <QShowEvent>
 #include <QTableWidgetItem>
 
+#include "shared/widgets/formhelpers.h"
 #include "shared/widgets/my_dlgbox.h"
 #include "ui_tfrmcolinfoset.h"
+
+namespace zn::client {
 
 namespace {
 
@@ -140,17 +143,7 @@ int TFrmColInfoSet::selectedRow() const
 // The number column stays put, so both rows come out renumbered.
 void TFrmColInfoSet::moveRow(int delta)
 {
-    QTableWidget* grid = ui->grdCols;
-    const int row = selectedRow();
-    const int target = row + delta;
-    if (row < 0 || target < 0 || target >= grid->rowCount())
-        return;
-    for (int column = ColCaption; column <= ColMode; ++column) {
-        QTableWidgetItem* moving = grid->takeItem(row, column);
-        grid->setItem(row, column, grid->takeItem(target, column));
-        grid->setItem(target, column, moving);
-    }
-    grid->selectRow(target);
+    MoveTableRow(*ui->grdCols, selectedRow(), delta, ColCaption, ColMode);
 }
 
 void TFrmColInfoSet::toggleAlignment()
@@ -231,3 +224,5 @@ void TFrmColInfoSet::setModeFromText(TColInfo_vk& col, const QString& text) cons
     else
         col.TXfs = first ? ltxTianXie : ltxBuTian;
 }
+
+}  // namespace zn::client

@@ -10,6 +10,8 @@ namespace Ui {
 class TFrmColInfoSet;
 }
 
+namespace zn::client {
+
 // Which of a column's two modes the column dialog edits.
 enum class TSetType : std::uint8_t {
     Tx,  // entry mode, for the entry grid
@@ -46,3 +48,5 @@ private:
 
     std::unique_ptr<Ui::TFrmColInfoSet> ui;
 };
+
+}  // namespace zn::client

@@ -9,8 +9,11 @@
 #include <QTableWidgetItem>
 
 #include "client/core/clientcontext.h"
+#include "shared/widgets/formhelpers.h"
 #include "shared/widgets/my_dlgbox.h"
 #include "ui_tfrmpaixusezhi.h"
+
+namespace zn::client {
 
 namespace {
 
@@ -107,10 +110,8 @@ void TFrmPaiXuSeZhi::ChuShiZhi()
     sName = QStringLiteral("FrmPaiXuSeZhi");
 }
 
-void TFrmPaiXuSeZhi::FormShow()
+void TFrmPaiXuSeZhi::OnShown()
 {
-    fIniFile = ZtInfo().IniFile;
-    TFrmBase::FormShow();
     HadSave = false;
     if (!fillFromLbzd())
         QMetaObject::invokeMethod(this, &TFrmPaiXuSeZhi::refuseAndClose, Qt::QueuedConnection);
@@ -225,17 +226,7 @@ void TFrmPaiXuSeZhi::removeColumn()
 
 void TFrmPaiXuSeZhi::moveSortRow(int delta)
 {
-    QTableWidget* grid = ui->grdSort;
-    const int row = grid->currentRow();
-    const int target = row + delta;
-    if (row < 0 || target < 0 || target >= grid->rowCount())
-        return;
-    for (int column = ColCaption; column <= ColDirection; ++column) {
-        QTableWidgetItem* moving = grid->takeItem(row, column);
-        grid->setItem(row, column, grid->takeItem(target, column));
-        grid->setItem(target, column, moving);
-    }
-    grid->selectRow(target);
+    MoveTableRow(*ui->grdSort, ui->grdSort->currentRow(), delta, ColCaption, ColDirection);
 }
 
 QString TFrmPaiXuSeZhi::CheckSortList() const
@@ -269,3 +260,5 @@ void TFrmPaiXuSeZhi::save()
     HadSave = true;
     accept();
 }
+
+}  // namespace zn::client

@@ -10,6 +10,8 @@ namespace Ui {
 class TFrmPaiXuSeZhi;
 }
 
+namespace zn::client {
+
 // The sort settings dialog. The caller sets Lbzd, calls ChuShiZhi(), runs exec() and reloads its
 // data when HadSave is true. Saving sets SortType, SortFields and SortValues only; the
 // single-column field and direction belong to the title clicks.
@@ -28,7 +30,7 @@ public:
     QString CheckSortList() const;
 
 protected:
-    void FormShow() override;
+    void OnShown() override;
 
 private:
     bool fillFromLbzd();
@@ -46,3 +48,5 @@ private:
 
     std::unique_ptr<Ui::TFrmPaiXuSeZhi> ui;
 };
+
+}  // namespace zn::client

@@ -1,7 +1,9 @@
 // Reading the XML data packet with a parser for exactly its shape: a general XML reader was
 // several times slower on large packets. It still checks well-formedness where it reads.
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <QDateTime>
 #include <QVarLengthArray>
@@ -43,12 +45,46 @@ QVariant doubleValue(QStringView s)
     return res.ec == std::errc() && res.ptr == buf + s.size() ? QVariant(x) : QVariant();
 }
 
+// The value at its field's scale. More decimals than the field has round the last one kept,
+// halves away from zero, however many there are: only the first of them decides, the others
+// need only be digits. Null for no plain decimal or a value beyond 64 bits at that scale.
 QVariant decimalValue(QStringView s, int scale)
 {
-    auto d = Decimal::fromString(s);
-    if (d)
-        d = d->tryRescaled(scale);
-    return d ? QVariant::fromValue(*d) : QVariant();
+    const bool neg = s.startsWith(u'-');
+    if (neg || s.startsWith(u'+'))
+        s = s.mid(1);
+    const qsizetype dot = s.indexOf(u'.');
+    const QStringView intPart = dot < 0 ? s : s.left(dot);
+    const QStringView fracPart = dot < 0 ? QStringView() : s.mid(dot + 1);
+    const auto digits = [](QStringView p) {
+        return std::all_of(p.begin(), p.end(), numtext::isDigit);
+    };
+    if ((intPart.isEmpty() && fracPart.isEmpty()) || !digits(intPart) || !digits(fracPart))
+        return {};
+    const std::uint64_t limit =
+        std::uint64_t(std::numeric_limits<std::int64_t>::max()) + (neg ? 1 : 0);
+    std::uint64_t mag = 0;
+    const auto push = [&](unsigned d) {
+        if (mag > (limit - d) / 10)
+            return false;
+        mag = mag * 10 + d;
+        return true;
+    };
+    for (const QChar c : intPart) {
+        if (!push(unsigned(c.unicode() - u'0')))
+            return {};
+    }
+    for (int i = 0; i < scale; ++i) {
+        if (!push(i < fracPart.size() ? unsigned(fracPart[i].unicode() - u'0') : 0u))
+            return {};
+    }
+    if (fracPart.size() > scale && fracPart[scale] >= u'5') {
+        if (mag == limit)
+            return {};
+        ++mag;
+    }
+    const auto units = neg ? std::int64_t(std::uint64_t(0) - mag) : std::int64_t(mag);
+    return QVariant::fromValue(Decimal(units, scale));
 }
 
 // yyyymmdd, the year possibly longer or negative.

@@ -1,5 +1,6 @@
 #include "platform/grid/datagrid.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -66,8 +67,12 @@ void DataGrid::setUpView()
         v->horizontalHeader()->setHighlightSections(false);
     }
     view->verticalHeader()->hide();
+    // Fitting columns reads every row, not only those in sight.
+    view->verticalHeader()->setResizeContentsPrecision(-1);
     view->horizontalHeader()->setSectionsMovable(true);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    view->frozenView()->viewport()->installEventFilter(this);
 }
 
 void DataGrid::connectView()
@@ -136,6 +141,92 @@ void DataGrid::setCurrentRow(int row)
     d->view->scrollTo(index);
 }
 
+int DataGrid::rowCount() const
+{
+    return d->model->rowCount();
+}
+
+bool DataGrid::currentRowInSight() const
+{
+    const int row = currentRow();
+    if (row < 0)
+        return false;
+    const QRect rect = d->view->visualRect(d->model->index(row, anchorColumn()));
+    return d->view->viewport()->rect().intersects(rect);
+}
+
+// One row change of the model, made without announcing the current row and then settled on the
+// record that was current before.
+class DataGrid::QuietRowChange {
+public:
+    explicit QuietRowChange(DataGrid& grid)
+        : m_grid(grid), m_quiet(grid.d->quiet, true), m_inSight(grid.currentRowInSight())
+    {
+    }
+    QuietRowChange(const QuietRowChange&) = delete;
+    QuietRowChange& operator=(const QuietRowChange&) = delete;
+    bool done(bool changed)
+    {
+        if (!changed)
+            return false;
+        Private& d = *m_grid.d;
+        const int row = m_grid.currentRow();
+        d.lastRow = row;
+        if (m_grid.dataSet())
+            m_grid.dataSet()->moveTo(row);
+        if (m_inSight && row >= 0)
+            d.view->scrollTo(d.model->index(row, m_grid.anchorColumn()));
+        return true;
+    }
+
+private:
+    DataGrid& m_grid;
+    const QScopedValueRollback<bool> m_quiet;
+    const bool m_inSight;
+};
+
+int DataGrid::appendRowFrom(const data::MemDataSet& src, int srcRow)
+{
+    const int row = rowCount();
+    return insertRowFrom(row, src, srcRow) ? row : -1;
+}
+
+bool DataGrid::insertRow(int row, const QVariantList& values)
+{
+    QuietRowChange change(*this);
+    return change.done(d->model->insertRecord(row, values));
+}
+
+bool DataGrid::insertRowFrom(int row, const data::MemDataSet& src, int srcRow)
+{
+    QuietRowChange change(*this);
+    return change.done(d->model->insertRecordFrom(row, src, srcRow));
+}
+
+bool DataGrid::setRowFrom(int row, const data::MemDataSet& src, int srcRow)
+{
+    QuietRowChange change(*this);
+    return change.done(d->model->setRecordFrom(row, src, srcRow));
+}
+
+bool DataGrid::removeRow(int row)
+{
+    const int current = currentRow();
+    if (row < 0 || row != current || !dataSet()) {
+        QuietRowChange change(*this);
+        return change.done(d->model->removeRecord(row));
+    }
+    {
+        // Left to itself the selection model would fall back to the row above.
+        QuietRowChange change(*this);
+        const int next = row + 1 < rowCount() ? row + 1 : row - 1;
+        setCurrentRow(next);
+        change.done(d->model->removeRecord(row));
+    }
+    rowChanged(currentRow(), true);
+    return true;
+}
+
 // The current cell's column, else the first visible one: the table does not scroll to a cell
 // of a hidden column.
 int DataGrid::anchorColumn() const
@@ -182,10 +273,59 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             emit returnPressed(currentRow());
     }
+    // Mouse requests arrive at a viewport, keyboard requests at the table.
+    if (event->type() == QEvent::ContextMenu &&
+        (watched == d->view || watched == d->view->viewport() ||
+         watched == d->view->frozenView()->viewport())) {
+        contextMenu(static_cast<QWidget*>(watched), *static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
+void DataGrid::contextMenu(QWidget* from, const QContextMenuEvent& event)
+{
+    if (event.reason() != QContextMenuEvent::Mouse) {
+        const int row = currentRow();
+        QPoint at = event.globalPos();
+        if (row >= 0) {
+            const QRect rect = d->view->visualRect(d->model->index(row, anchorColumn()));
+            if (d->view->viewport()->rect().intersects(rect))
+                at = d->view->viewport()->mapToGlobal(rect.center());
+        }
+        emit contextMenuRequested(row, at);
+        return;
+    }
+    QTableView* view = from == d->view->frozenView()->viewport()
+                           ? d->view->frozenView()
+                           : static_cast<QTableView*>(d->view);
+    const QPoint pos = view->viewport()->mapFrom(from, event.pos());
+    const int row = view->indexAt(pos).row();
+    // The menu acts on the current row: the row clicked becomes it first.
+    if (row >= 0 && row != currentRow())
+        setCurrentRow(row);
+    emit contextMenuRequested(row, event.globalPos());
+}
+
 // ---- columns
+
+void DataGrid::fitColumnsToContents()
+{
+    // The base's hint is public: every row (see the vertical header's precision), as the
+    // delegate paints it.
+    const QAbstractItemView* view = d->view;
+    const QHeaderView* header = d->header();
+    for (int section = 0; section < d->model->columnCount(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        const QString field = d->model->column(section).fieldName;
+        int needed = qMax(header->sectionSizeHint(section), view->sizeHintForColumn(section));
+        if (isFooterVisible())
+            needed = qMax(needed, d->footer->contentWidth(field));
+        if (needed > d->model->column(section).width)
+            setColumnWidth(field, needed);
+    }
+}
 
 int DataGrid::sectionOf(const QString& field) const
 {

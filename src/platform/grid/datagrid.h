@@ -2,11 +2,12 @@
 
 #include <memory>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include "platform/grid/gridcolumn.h"
 
-class QVariant;
+class QContextMenuEvent;
 
 namespace zn::data {
 class MemDataSet;
@@ -90,10 +91,37 @@ public:
     bool footerSumsActive() const;
     QString footerText(const QString& field) const;
 
+    // Widens every visible column whose title, cells or footer do not fit; never narrows one.
+    void fitColumnsToContents();
+
     // ---- rows
     int currentRow() const;  // -1 when none
-    // A row outside the data clears the current row.
+    // Announced with currentRowChanged when the row differs. A row outside the data clears the
+    // current row.
     void setCurrentRow(int row);
+
+    // ---- row changes in place
+    // For rows that change while the data is on screen (a sync command adds, changes or
+    // removes one): the view updates those rows only. The current record stays current, its
+    // row number following rows inserted or removed above it, and the selection with it; if it
+    // was in sight it stays in sight. currentRowChanged is not emitted, so an owner that loads
+    // details per row does not reload them. Footer sums follow. The dataset's cursor is put
+    // back on the current row. Each returns false (-1) and changes nothing without a dataset or
+    // for a row or source row that does not exist.
+    //
+    // Appends a row taking each field of src's row by name (fields src lacks stay NULL);
+    // returns the new row.
+    int appendRowFrom(const data::MemDataSet& src, int srcRow);
+    // Inserts before row; rowCount() appends.
+    bool insertRow(int row, const QVariantList& values = {});
+    bool insertRowFrom(int row, const data::MemDataSet& src, int srcRow);
+    // Overwrites the fields of row that src also has, by name.
+    bool setRowFrom(int row, const data::MemDataSet& src, int srcRow);
+    // Removing the current row makes the next row current, or the previous one when it was the
+    // last, or none when no row is left; that is announced with currentRowChanged, because the
+    // record shown has changed.
+    bool removeRow(int row);
+    int rowCount() const;
 
 signals:
     void titleClicked(const QString& field);
@@ -101,6 +129,10 @@ signals:
     void currentRowChanged(int row);
     void rowDoubleClicked(int row);
     void returnPressed(int row);
+    // A context menu is asked for: row is the row under the pointer (-1 over empty space), or
+    // the current row when asked from the keyboard. A right click on a row has made it current
+    // (announced) before this.
+    void contextMenuRequested(int row, const QPoint& globalPos);
 
 protected:
     DataGrid(Features features, QWidget* parent);
@@ -108,12 +140,15 @@ protected:
 
 private:
     struct Private;
+    class QuietRowChange;
     void setUpView();
     void connectView();
     int sectionOf(const QString& field) const;
     int anchorColumn() const;
     void showNewData();
     void rowChanged(int row, bool force);
+    bool currentRowInSight() const;
+    void contextMenu(QWidget* from, const QContextMenuEvent& event);
 
     std::unique_ptr<Private> d;
 };

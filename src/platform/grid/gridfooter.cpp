@@ -131,6 +131,13 @@ QString GridFooter::text(const QString& field) const
     return section < 0 ? QString() : cellText(section);
 }
 
+int GridFooter::contentWidth(const QString& field) const
+{
+    const QString shown = text(field);
+    // The margins and the cell's right edge line.
+    return shown.isEmpty() ? 0 : fontMetrics().horizontalAdvance(shown) + 2 * kTextMargin + 1;
+}
+
 const GridFooter::Cell* GridFooter::cellOf(int section) const
 {
     const auto it = m_cells.constFind(m_model->column(section).fieldName.toLower());
@@ -235,7 +242,7 @@ void GridFooter::paintCell(QPainter& painter, int section) const
     Qt::Alignment align = cell->alignment & Qt::AlignHorizontal_Mask;
     if (!align)
         align = m_model->column(section).alignment & Qt::AlignHorizontal_Mask;
-    const QRect inner = rect.adjusted(4, 0, -4, 0);
+    const QRect inner = rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(inner, int(align | Qt::AlignVCenter),
                      fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));

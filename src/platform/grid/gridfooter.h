@@ -29,6 +29,8 @@ public:
     bool sumsActive() const { return m_sumsActive; }
     // What the cell of the field shows now; empty for a field the grid has no column for.
     QString text(const QString& field) const;
+    // The width the field's cell needs to show its text whole; 0 when it shows nothing.
+    int contentWidth(const QString& field) const;
     // Where the cell of a model column lies in the footer (empty for a hidden column): under
     // its column, frozen ones included; parts outside the table's viewport are not painted.
     QRect cellRect(int section) const;
@@ -37,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Between the text and either edge of its cell.
+    static constexpr int kTextMargin = 4;
+
     enum class Kind { Text, Sum, Value };
     struct Cell {
         Kind kind = Kind::Text;

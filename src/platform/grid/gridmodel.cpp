@@ -39,6 +39,51 @@ void GridModel::refresh()
     endResetModel();
 }
 
+bool GridModel::insertRecord(int row, const QVariantList& values)
+{
+    data::MemDataSet* ds = dataSet();
+    if (!ds || row < 0 || row > ds->rowCount())
+        return false;
+    beginInsertRows({}, row, row);
+    ds->insertRow(row, values);
+    endInsertRows();
+    return true;
+}
+
+bool GridModel::insertRecordFrom(int row, const data::MemDataSet& src, int srcRow)
+{
+    data::MemDataSet* ds = dataSet();
+    if (!ds || row < 0 || row > ds->rowCount() || srcRow < 0 || srcRow >= src.rowCount())
+        return false;
+    beginInsertRows({}, row, row);
+    ds->insertRow(row);
+    ds->setRowFrom(row, src, srcRow);
+    endInsertRows();
+    return true;
+}
+
+bool GridModel::setRecordFrom(int row, const data::MemDataSet& src, int srcRow)
+{
+    data::MemDataSet* ds = dataSet();
+    if (!ds || row < 0 || row >= ds->rowCount() || srcRow < 0 || srcRow >= src.rowCount())
+        return false;
+    ds->setRowFrom(row, src, srcRow);
+    if (columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
+bool GridModel::removeRecord(int row)
+{
+    data::MemDataSet* ds = dataSet();
+    if (!ds || row < 0 || row >= ds->rowCount())
+        return false;
+    beginRemoveRows({}, row, row);
+    ds->removeRow(row);
+    endRemoveRows();
+    return true;
+}
+
 void GridModel::mapFields()
 {
     const data::MemDataSet* ds = dataSet();

@@ -21,6 +21,13 @@ public:
     data::MemDataSet* dataSet() const { return m_source.dataSet(); }
     // Rereads rows and fields after the dataset changed behind the model's back.
     void refresh();
+    // Row changes made through the model, announced as row insertions, removals and data
+    // changes rather than a reset. False (nothing changed) without a dataset or for a row or
+    // source row that does not exist.
+    bool insertRecord(int row, const QVariantList& values);
+    bool insertRecordFrom(int row, const data::MemDataSet& src, int srcRow);
+    bool setRecordFrom(int row, const data::MemDataSet& src, int srcRow);
+    bool removeRecord(int row);
     void setCheckBoxesEnabled(bool on) { m_checkBoxes = on; }
 
     void clearColumns();

@@ -52,8 +52,8 @@ inline constexpr qsizetype kMiB = 1024 * kKiB;
 // Every limit is documented with its default in docs/protocol.md.
 struct RpcServerSettings {
     QHostAddress address = QHostAddress(QHostAddress::Any);
-    quint16 port = 1687;  // 0 picks a free port
-    QString password = QStringLiteral("57396148");
+    quint16 port = 0;  // 0 picks a free port
+    QString password;  // what the hello must carry
 
     int maxConnections = 256;
     // Below maxConnections, so that neither one address nor a crowd of strangers that never

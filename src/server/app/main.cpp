@@ -13,6 +13,8 @@
 #include "server/headless.h"
 #include "server/quitonsignals.h"
 
+using namespace zn::server;
+
 namespace {
 
 // The window needs a QApplication, which cannot be made without a display; everything else

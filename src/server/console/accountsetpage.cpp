@@ -11,6 +11,8 @@
 #include "shared/widgets/colsgrid.h"
 #include "shared/widgets/my_dlgbox.h"
 
+namespace zn::server {
+
 namespace {
 
 const QString kListFailed = QStringLiteral("取得账套列表失败！");
@@ -172,3 +174,5 @@ void AccountSetPage::Btn9Click()
 {
     run([](TZangTaoGuanLi& admin) { return admin.ChangePassword(); }, false);
 }
+
+}  // namespace zn::server

@@ -9,13 +9,24 @@
 #include "server/tservercontainer1.h"
 #include "shared/tcols_vk.h"
 
+namespace zn::server {
+
 class ConsolePrompter;
+
+}  // namespace zn::server
+
 class QHBoxLayout;
+namespace zn::server {
+
 class TZangTaoGuanLi;
+
+}  // namespace zn::server
 
 namespace zn::grid {
 class DataGrid;
 }
+
+namespace zn::server {
 
 // The console's tab "账套管理": the list of account sets over the master connection, which it
 // keeps open for the program's lifetime, and the administration actions.
@@ -63,3 +74,5 @@ private:
     std::unique_ptr<ConsolePrompter> m_prompter;
     std::unique_ptr<TZangTaoGuanLi> m_admin;
 };
+
+}  // namespace zn::server

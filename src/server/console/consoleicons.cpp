@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+namespace zn::server {
+
 namespace {
 
 constexpr int kSide = 64;
@@ -80,3 +82,5 @@ QList<QIcon> StoppedFrames()
 {
     return frames(kStoppedFrameCount, &stoppedFrame);
 }
+
+}  // namespace zn::server

@@ -6,6 +6,8 @@
 #include "server/console/tfrmzangtaoxinxi.h"
 #include "shared/widgets/my_dlgbox.h"
 
+namespace zn::server {
+
 ConsolePrompter::ConsolePrompter(QWidget* parent, const QString& logFile)
     : m_parent(parent), m_logFile(logFile)
 {
@@ -66,3 +68,5 @@ QString QtFileFilter(const QString& filter)
     }
     return entries.join(QStringLiteral(";;"));
 }
+
+}  // namespace zn::server

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace zn::server {
+
 // The console's side of an administration action: the message boxes, the masked input box,
 // the account-set dialog and the file dialogs.
 class ConsolePrompter : public AdminPrompter {
@@ -29,3 +31,5 @@ private:
 // A filter of the form "text|patterns|text|patterns" (patterns separated by ';') in the form of
 // Qt's file dialogs: "text (patterns);;text (patterns)".
 QString QtFileFilter(const QString& filter);
+
+}  // namespace zn::server

@@ -10,6 +10,8 @@
 #include "server/quitonsignals.h"
 #include "shared/widgets/my_dlgbox.h"
 
+namespace zn::server {
+
 bool DisplayAvailable()
 {
     const QString platform =
@@ -50,3 +52,5 @@ int RunConsole(const ServerCommandLine& options)
     window.show();
     return QApplication::exec();
 }
+
+}  // namespace zn::server

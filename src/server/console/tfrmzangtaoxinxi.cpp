@@ -4,6 +4,8 @@
 #include "shared/widgets/my_dlgbox.h"
 #include "ui_tfrmzangtaoxinxi.h"
 
+namespace zn::server {
+
 TFrmZangTaoXinXi::TFrmZangTaoXinXi(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
@@ -35,3 +37,5 @@ void TFrmZangTaoXinXi::BtnOkClick()
     m_hadSave = true;
     accept();
 }
+
+}  // namespace zn::server

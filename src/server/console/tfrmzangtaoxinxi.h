@@ -9,6 +9,8 @@ namespace Ui {
 class TFrmZangTaoXinXi;
 }
 
+namespace zn::server {
+
 // The account-set dialog: name, folder and remark of a new account set.
 class TFrmZangTaoXinXi : public QDialog {
     Q_OBJECT
@@ -29,3 +31,5 @@ private:
     std::unique_ptr<Ui::TFrmZangTaoXinXi> m_ui;
     bool m_hadSave = false;
 };
+
+}  // namespace zn::server

@@ -16,6 +16,8 @@
 #include "server/serverclass.h"
 #include "shared/widgets/my_dlgbox.h"
 
+namespace zn::server {
+
 namespace {
 
 constexpr int kWidth = 560;
@@ -418,3 +420,5 @@ void TFrmZuCuangKou::closeEvent(QCloseEvent* event)
     event->accept();
     emit closed();
 }
+
+}  // namespace zn::server

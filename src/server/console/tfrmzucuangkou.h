@@ -9,12 +9,19 @@
 
 #include "server/tservercontainer1.h"
 
+namespace zn::server {
+
 class AccountSetPage;
+
+}  // namespace zn::server
+
 class QAction;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class QSystemTrayIcon;
+namespace zn::server {
+
 class TServerClassGroup;
 
 // What the console serves and where.
@@ -94,3 +101,5 @@ private:
     int m_frame = 0;
     QTimer m_tick;
 };
+
+}  // namespace zn::server

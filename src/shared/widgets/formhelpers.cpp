@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QMetaProperty>
+#include <QTableWidget>
 #include <QWidget>
 
 namespace {
@@ -72,4 +73,17 @@ void SetFormReadOnly(QWidget* form)
         if (const QMetaProperty p = readOnlyFlag(child); p.isValid())
             p.write(child, true);
     }
+}
+
+void MoveTableRow(QTableWidget& grid, int row, int delta, int first, int last)
+{
+    const int target = row + delta;
+    if (row < 0 || target < 0 || target >= grid.rowCount())
+        return;
+    for (int column = first; column <= last; ++column) {
+        QTableWidgetItem* moving = grid.takeItem(row, column);
+        grid.setItem(row, column, grid.takeItem(target, column));
+        grid.setItem(target, column, moving);
+    }
+    grid.selectRow(target);
 }

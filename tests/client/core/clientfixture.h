@@ -20,6 +20,9 @@
 #include "serverfixture.h"
 #include "shared/widgets/my_dlgbox.h"
 
+using namespace zn::server;
+using namespace zn::client;
+
 namespace zn::test {
 
 inline const QString kShopName = QStringLiteral("一号店");
@@ -72,6 +75,7 @@ public:
         zn::rpc::RpcServerSettings settings;
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
+        settings.password = QLatin1String(kDefaultConnectionPassword);
         m_server = std::make_unique<zn::rpc::RpcServer>(*this, settings);
         m_server->start();
     }

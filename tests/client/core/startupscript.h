@@ -14,6 +14,8 @@
 #include "client/core/frmfuwuqipeizhi.h"
 #include "client/core/frmzangtaoxuanze.h"
 
+using namespace zn::client;
+
 namespace zn::test {
 
 // Runs the action on the next modal window of type T once it is up and ready says so.

@@ -7,6 +7,8 @@
 #include "client/core/lbzdsetpro.h"
 #include "platform/dataset/memdataset.h"
 
+using namespace zn::client;
+
 namespace {
 
 // Which setting a decimal column follows: 'P' price, 'Q' quantity, 'A' amount, '-' none.

@@ -6,6 +6,8 @@
 #include "client/core/pagehost.h"
 #include "shared/inicaozuo.h"
 
+using namespace zn::client;
+
 namespace {
 
 // Keeps the tab operations in the order they were called.

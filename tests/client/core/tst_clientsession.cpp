@@ -19,6 +19,8 @@
 #include "shared/inicaozuo.h"
 #include "startupscript.h"
 
+using namespace zn::client;
+
 using namespace zn::test;
 
 namespace {
@@ -40,7 +42,7 @@ QString PermissionsInDatabase(TDm1& dm)
 {
     QStringList result;
     if (!dm.dmGetSj2({QStringLiteral("select qx from ygzl where ygxm = '默认员工'")}, result,
-                     nullptr, QxNoneNeeded))
+                     nullptr, QxNone))
         return {};
     zn::data::MemDataSet ds;
     zn::data::fromXmlPacket(result.value(0), ds);
@@ -67,7 +69,7 @@ void TstClientSession::fromStartUpToLostServer()
 
     // ---- start-up: server settings, account set, login, then the graphic menu
     confirmServerSettings(QStringLiteral("127.0.0.1"), server.port());
-    enterAccountSet();
+    enterAccountSet([](TFrmZangTaoXuanZe* d) { Screenshot(d, "client-zangtao.png"); });
     logInAs(kDefaultEmployee, QString(), [](TFrmDenLu* d) { Screenshot(d, "client-login.png"); });
     w.show();
     QTRY_VERIFY_WITH_TIMEOUT(w.GraphicMenu() != nullptr, kPatience);

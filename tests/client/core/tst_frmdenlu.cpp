@@ -13,6 +13,8 @@
 #include "clientfixture.h"
 #include "shared/inicaozuo.h"
 
+using namespace zn::client;
+
 using namespace zn::test;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "shared/inicaozuo.h"
 #include "shared/widgets/my_dlgbox.h"
 
+using namespace zn::client;
+
 namespace {
 
 const QString kBadIp = QStringLiteral("请输入合格的IP地址串！");

@@ -15,6 +15,8 @@
 #include "platform/grid/plaindatagrid.h"
 #include "shared/inicaozuo.h"
 
+using namespace zn::client;
+
 using namespace zn::test;
 
 namespace {

@@ -21,6 +21,8 @@
 #include "shared/inicaozuo.h"
 #include "startupscript.h"
 
+using namespace zn::client;
+
 using namespace zn::test;
 
 namespace {
@@ -54,9 +56,8 @@ public:
         modalAtChuShiZhi = fIsShowModal;
         last = this;
     }
-    void FormShow() override
+    void OnShown() override
     {
-        TFrmBase::FormShow();
         if (fIsShowModal)
             QTimer::singleShot(0, this, &QDialog::accept);
     }

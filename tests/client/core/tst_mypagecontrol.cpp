@@ -7,6 +7,8 @@
 #include "client/core/mypagecontrol.h"
 #include "shared/widgets/my_dlgbox.h"
 
+using namespace zn::client;
+
 namespace {
 
 const QString kSpaces = QString(8, QLatin1Char(' '));

@@ -20,6 +20,8 @@
 #include "shared/inicaozuo.h"
 #include "shared/sccanshulei.h"
 
+using namespace zn::client;
+
 using namespace zn::test;
 using zn::rpc::WireValue;
 
@@ -81,7 +83,7 @@ public:
     // A change with no statements that relays cmd to the other sessions.
     bool send(const TCommandInfo& cmd)
     {
-        const TsmExCmd_in in{who.Id, who.YhOle, QxNoneNeeded, WireValue::stringArray({}),
+        const TsmExCmd_in in{who.Id, who.YhOle, QxNone, WireValue::stringArray({}),
                              WireValue::fromInt32(0)};
         const auto r =
             rpc.call(QualifiedMethodName("smExCmd"),
@@ -145,7 +147,7 @@ const QHash<QString, OpRunner>& runners()
              QStringList out;
              const QString sql = good ? QStringLiteral("select ygxm from ygzl")
                                       : QStringLiteral("select * from no_such_table");
-             r.ok = dm.dmGetSj2({sql}, out, p, QxNoneNeeded);
+             r.ok = dm.dmGetSj2({sql}, out, p, QxNone);
              r.text = out.join(QLatin1Char('|'));
              return r;
          }},
@@ -153,8 +155,21 @@ const QHash<QString, OpRunner>& runners()
          [](TDm1& dm, bool, QLabel* p) {
              OpResult r;
              QList<QByteArray> out;
-             r.ok = dm.dmGetSj1({QStringLiteral("select ygxm from ygzl")}, out, p, QxNoneNeeded);
+             r.ok = dm.dmGetSj1({QStringLiteral("select ygxm from ygzl")}, out, p, QxNone);
              r.text = QString::number(out.size());
+             return r;
+         }},
+        {"dmQuery",
+         [](TDm1& dm, bool good, QLabel* p) {
+             OpResult r;
+             QList<zn::data::MemDataSet> out;
+             const QString sql = good ? QStringLiteral("select ygxm from ygzl")
+                                      : QStringLiteral("select * from no_such_table");
+             r.ok = dm.dmQuery({QStringLiteral("select count(*) as jls from ygzl"), sql}, out, p,
+                               QxNone);
+             for (const zn::data::MemDataSet& ds : out)
+                 r.text += QString::number(ds.rowCount()) + QLatin1Char(':') +
+                           ds.value(0, 0).toString() + QLatin1Char(';');
              return r;
          }},
         {"dmExcSql",
@@ -311,6 +326,9 @@ void TstSuJuMuKuai::operations_data()
     QTest::newRow("query exception")      << "dmGetSj2"          << true  << false << true  << fetch << false << none << "^$" << unexpected + "201102221436" << 201102221436LL << 0;
     QTest::newRow("binary query ok")      << "dmGetSj1"          << false << true  << true  << fetch << true  << none << "^1$" << none << 0LL << 0;
     QTest::newRow("binary query exception") << "dmGetSj1"        << true  << false << true  << fetch << false << none << "^0$" << unexpected + "201101251618" << 201101251618LL << 0;
+    QTest::newRow("datasets ok")          << "dmQuery"           << false << true  << true  << fetch << true  << none << "^1:1;1:默认员工;$" << none << 0LL << 0;
+    QTest::newRow("datasets refused")     << "dmQuery"           << false << true  << false << fetch << false << none << "^$" << "数据库查询失败！201101261431数据库查询失败！" << 0LL << 0;
+    QTest::newRow("datasets exception")   << "dmQuery"           << true  << false << true  << fetch << false << none << "^$" << unexpected + "201101251618" << 201101251618LL << 0;
     QTest::newRow("execute ok")           << "dmExcSql"          << false << true  << true  << exec  << true  << "^旧的$" << none << none << 0LL << 1;
     QTest::newRow("execute refused")      << "dmExcSql"          << false << true  << false << exec  << false << "^201101261431." << none << none << 0LL << 0;
     QTest::newRow("execute exception")    << "dmExcSql"          << true  << false << true  << exec  << false << "^$" << none << none << 201101251618LL << 0;
@@ -409,8 +427,7 @@ void TstSuJuMuKuai::serverDownShowsTheBoxThenTheSettingsDialog()
     QLabel panel;
     panel.show();
     QStringList out;
-    QVERIFY(
-        !dm->dmGetSj2({QStringLiteral("select 1 from rdb$database")}, out, &panel, QxNoneNeeded));
+    QVERIFY(!dm->dmGetSj2({QStringLiteral("select 1 from rdb$database")}, out, &panel, QxNone));
     QVERIFY(dialogShown);
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(boxes->shown[0].kind, BoxKind::Error);

@@ -9,6 +9,8 @@
 #include "client/core/tfrmcolinfoset.h"
 #include "shared/widgets/my_dlgbox.h"
 
+using namespace zn::client;
+
 Q_DECLARE_METATYPE(TSetType)
 
 namespace {

@@ -13,6 +13,8 @@
 #include "client/core/tfrmpaixusezhi.h"
 #include "shared/widgets/my_dlgbox.h"
 
+using namespace zn::client;
+
 namespace {
 
 using Boxes = zn::test::BoxRecorder;

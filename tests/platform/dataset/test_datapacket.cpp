@@ -225,6 +225,51 @@ TEST(XmlPacketReading, AcceptsWhatXmlAllows)
     EXPECT_TRUE(ds.isNull(1, 0));
 }
 
+// A fixed value with more decimals than its field keeps the field's scale, rounded half away
+// from zero, never shifted by a power of ten.
+TEST(XmlPacketReading, FixedValuesTakeTheirFieldsScale)
+{
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        int decimals;
+        const char* text;
+        std::int64_t units;
+    };
+    const Case cases[] = {
+        {2, "1.005", 101},
+        {2, "-1.005", -101},
+        {2, "1.0049999", 100},
+        {2, "0.999", 100},
+        {2, "12.3", 1230},
+        {2, "7", 700},
+        {2, "-0.004", 0},
+        {0, "2.5", 3},
+        {0, "-2.5", -3},
+        {0, ".5", 1},
+        {4, "123456789012.34565", 1234567890123457},
+        {2, "0.0049999999999999999999999", 0},
+        {2, "0.0050000000000000000000001", 1},
+        {18, "1.23456789012345678951", 1234567890123456790},
+        {2, "92233720368547758.0749", kMax},
+        {2, "-92233720368547758.0849", kMin},
+        {0, "+9223372036854775807.4", kMax},
+    };
+    for (const Case& c : cases) {
+        const QString xml = str("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"F\" "
+                                "fieldtype=\"fixed\" DECIMALS=\"") +
+                            QString::number(c.decimals) +
+                            str("\"/></FIELDS></METADATA><ROWDATA><ROW F=\"") + str(c.text) +
+                            str("\"/></ROWDATA></DATAPACKET>");
+        MemDataSet ds;
+        QString error;
+        ASSERT_TRUE(fromXmlPacket(xml, ds, &error)) << c.text << ": " << error.toStdString();
+        const Decimal d = ds.value(0, 0).value<Decimal>();
+        EXPECT_EQ(d.units(), c.units) << c.text;
+        EXPECT_EQ(d.scale(), c.decimals) << c.text;
+    }
+}
+
 TEST(XmlPacketReading, MissingRowDataMeansNoRows)
 {
     MemDataSet ds;
@@ -367,6 +412,14 @@ std::vector<BadXml> badXmlPackets()
         {"r8 not a number", value("r8", "1.2.3")},
         {"fixed with exponent", value("fixed", "1e3")},
         {"fixed overflow", value("fixed", "92233720368547758.08")},
+        {"fixed rounded past the range", value("fixed", "92233720368547758.075")},
+        {"fixed rounded past the range, negative", value("fixed", "-92233720368547758.085")},
+        {"fixed with a letter among extra decimals", value("fixed", "1.005x")},
+        {"fixed with two signs", value("fixed", "--1")},
+        {"fixed sign only", value("fixed", "-")},
+        {"fixed point only", value("fixed", ".")},
+        {"fixed with blanks", value("fixed", " 1.5")},
+        {"fixed with a comma", value("fixed", "1,5")},
         {"date not a day", value("date", "20240230")},
         {"date with dashes", value("date", "2024-02-03")},
         {"date-time without T", value("dateTime", "20240203 10:00:00000")},

@@ -187,6 +187,7 @@ inline RpcServerSettings localSettings()
     RpcServerSettings s;
     s.address = QHostAddress(QHostAddress::LocalHost);
     s.port = 0;
+    s.password = QStringLiteral("57396148");
     return s;
 }
 

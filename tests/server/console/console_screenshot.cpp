@@ -12,6 +12,8 @@
 #include "server/console/tfrmzucuangkou.h"
 #include "shared/widgets/my_dlgbox.h"
 
+using namespace zn::server;
+
 namespace {
 
 void addDemoSets(zn::test::DataFolder& data)

@@ -9,6 +9,8 @@
 #include "server/console/tfrmzangtaoxinxi.h"
 #include "shared/widgets/my_dlgbox.h"
 
+using namespace zn::server;
+
 namespace {
 
 QLineEdit* edit(const QDialog& dialog, const char* name)

@@ -24,6 +24,8 @@
 #include "shared/widgets/my_dlgbox.h"
 #include "testsupport.h"
 
+using namespace zn::server;
+
 namespace {
 
 constexpr int kPatienceMs = 10000;

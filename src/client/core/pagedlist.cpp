@@ -1,0 +1,152 @@
+#include "client/core/pagedlist.h"
+
+#include "client/core/basefrm.h"
+#include "client/core/listquery.h"
+#include "client/core/pagerbar.h"
+#include "client/core/sujumukuai.h"
+#include "platform/grid/datagrid.h"
+#include "shared/widgets/my_dlgbox.h"
+
+namespace zn::client {
+
+PagedList::PagedList(TFrmBase& form, zn::grid::DataGrid& grid, PagerBar& pager, TCols_vk& cols)
+    : QObject(&form), fForm(form), fGrid(grid), fPager(pager), fCols(cols)
+{
+    connect(&fPager, &PagerBar::pageRequested, this, [this](int page) { LoadPage(page); });
+    connect(&fGrid, &zn::grid::DataGrid::titleClicked, this, &PagedList::TitleClicked);
+}
+
+bool PagedList::Load()
+{
+    return LoadPage(fPager.currentPage());
+}
+
+bool PagedList::LoadPage(int page)
+{
+    const int size = fPager.pageSize();
+    page = qMax(1, page);
+    const BusyScope busy = fForm.Busy();
+    QList<zn::data::MemDataSet> out;
+    const auto query = [&](int p) {
+        out.clear();
+        return fForm.Dm().dmQuery(
+                   {CountSql(Table, Condition), PageSql(fCols, Table, Condition, p, size)}, out,
+                   busy.TiShi(), NeedQx) &&
+               out.size() == 2;
+    };
+    if (!query(page))
+        return false;
+    const zn::data::MemDataSet& count = out[0];
+    const int records = count.isEmpty() || count.fieldCount() == 0 ? 0 : count.value(0, 0).toInt();
+    // Rows went away since the last count: show the last page there is rather than an empty one.
+    const int last = PageCount(records, size);
+    if (records > 0 && page > last) {
+        page = last;
+        if (!query(page))
+            return false;
+    }
+    fGrid.setDataSet(nullptr);
+    Data = std::move(out[1]);
+    fCols.FormatCds(Data);
+    fGrid.setDataSet(&Data);
+    fPager.setPageLoaded(page, records, Data.rowCount());
+    ShowSortArrows();
+    emit PageLoaded();
+    return true;
+}
+
+void PagedList::TitleClicked(const QString& field)
+{
+    const TitleClickOutcome outcome = ApplyTitleClick(fCols, field);
+    if (!outcome.message.isEmpty())
+        ShowInfo(outcome.message);
+    if (outcome.reload)
+        Load();
+}
+
+void PagedList::ShowSortArrows()
+{
+    SetSortArrows(fGrid, fCols);
+}
+
+int PagedList::RowOfKey(const QString& key) const
+{
+    const int col = Data.fieldIndex(KeyField);
+    for (int r = 0; col >= 0 && r < Data.rowCount(); ++r) {
+        if (Data.value(r, col).toString() == key)
+            return r;
+    }
+    return -1;
+}
+
+QString PagedList::CurrentKey() const
+{
+    const int row = fGrid.currentRow();
+    const int col = Data.fieldIndex(KeyField);
+    return row < 0 || col < 0 ? QString() : Data.value(row, col).toString();
+}
+
+bool PagedList::SelectKey(const QString& key)
+{
+    const int row = key.isEmpty() ? -1 : RowOfKey(key);
+    if (row < 0)
+        return false;
+    fGrid.setCurrentRow(row);
+    return true;
+}
+
+void PagedList::AppendRows(const zn::data::MemDataSet& rows, bool makeCurrent)
+{
+    // A page loaded from an empty result may have no fields yet.
+    if (Data.fieldCount() == 0 && rows.fieldCount() > 0) {
+        fGrid.setDataSet(nullptr);
+        Data = rows;
+        Data.clearRows();
+        fCols.FormatCds(Data);
+        fGrid.setDataSet(&Data);
+    }
+    int added = -1;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        added = fGrid.appendRowFrom(rows, r);
+    if (added < 0)
+        return;
+    ShowCounts();
+    if (makeCurrent)
+        fGrid.setCurrentRow(added);
+}
+
+bool PagedList::UpdateRows(const zn::data::MemDataSet& rows, bool makeCurrent)
+{
+    const int keyCol = rows.fieldIndex(KeyField);
+    int changed = -1;
+    for (int r = 0; keyCol >= 0 && r < rows.rowCount(); ++r) {
+        const int row = RowOfKey(rows.value(r, keyCol).toString());
+        if (row >= 0 && fGrid.setRowFrom(row, rows, r))
+            changed = row;
+    }
+    if (changed < 0)
+        return false;
+    if (makeCurrent) {
+        // The record shown changed: announce it even when it was current already.
+        fGrid.setCurrentRow(-1);
+        fGrid.setCurrentRow(changed);
+    }
+    return true;
+}
+
+bool PagedList::RemoveKey(const QString& key)
+{
+    const int row = RowOfKey(key);
+    if (row < 0 || !fGrid.removeRow(row))
+        return false;
+    fPager.setRecordCount(qMax(0, fPager.recordCount() - 1));
+    ShowCounts();
+    return true;
+}
+
+void PagedList::ShowCounts()
+{
+    fPager.setRowsOnPage(Data.rowCount());
+}
+
+}  // namespace zn::client

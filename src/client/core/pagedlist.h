@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <QObject>
+#include <QString>
+
+#include "platform/dataset/memdataset.h"
+#include "shared/tcols_vk.h"
+
+namespace zn::grid {
+class DataGrid;
+}
+
+namespace zn::client {
+
+class PagerBar;
+class TFrmBase;
+
+// What every paged list window does with its grid, column model and paging bar, whatever it
+// lists: load a page with one count-plus-page call, keep the page within its bounds, sort by
+// title clicks, and apply sync commands to the rows on screen without reloading. The window
+// sets Table and Condition and decides when to load; it keeps the grid, the bar and the model.
+class PagedList : public QObject {
+    Q_OBJECT
+public:
+    PagedList(TFrmBase& form, zn::grid::DataGrid& grid, PagerBar& pager, TCols_vk& cols);
+
+    // What is listed: the table or view after "from", and its where text (with " where ",
+    // or empty).
+    QString Table;
+    QString Condition;
+    // The column that identifies a row for the sync commands: "lsh" or "id".
+    QString KeyField = QStringLiteral("lsh");
+    // The permission position the page query is sent with.
+    std::uint8_t NeedQx = 2;
+    // The rows of the page on screen.
+    zn::data::MemDataSet Data;
+
+    // Loads the pager's current page. On failure (the data module has told the user) the
+    // previous rows stay and false is returned.
+    bool Load();
+    // Loads a page (kept within the bounds of the last count).
+    bool LoadPage(int page);
+    // A title click: sorts, tells the user when the sort settings are damaged, reloads.
+    void TitleClicked(const QString& field);
+    // Rewrites the titles' sort arrows (after the column model changed).
+    void ShowSortArrows();
+
+    // ---- sync commands
+    // The row holding key in KeyField; -1 when it is not on the page.
+    int RowOfKey(const QString& key) const;
+    // Appends rows (fields by name). The current row stays unless makeCurrent, when the last
+    // appended row becomes current (announced). The total count is left as it is.
+    void AppendRows(const zn::data::MemDataSet& rows, bool makeCurrent);
+    // Each row of rows whose key is on the page overwrites it; false when none was. With
+    // makeCurrent the changed row becomes current and is announced again.
+    bool UpdateRows(const zn::data::MemDataSet& rows, bool makeCurrent);
+    // Removes the row of key and counts one record less; false when it is not on the page.
+    bool RemoveKey(const QString& key);
+    // The current row's key; empty without one.
+    QString CurrentKey() const;
+    // Makes the row of key current again (after a reload), announced; false when it is gone.
+    bool SelectKey(const QString& key);
+
+signals:
+    // A page has been loaded and shown.
+    void PageLoaded();
+
+private:
+    void ShowCounts();
+
+    TFrmBase& fForm;
+    zn::grid::DataGrid& fGrid;
+    PagerBar& fPager;
+    TCols_vk& fCols;
+};
+
+}  // namespace zn::client
