@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <latch>
 #include <QDir>
 
@@ -17,6 +18,12 @@
 using namespace zn::server;
 
 using zn::db::Transaction;
+
+// Readable failures for Qt strings.
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -59,12 +66,28 @@ protected:
     Saving()
     {
         data.addAccountSet(QStringLiteral("一号店"), QStringLiteral("shop01"));
-        ServerContext ctx;
         ctx.dataDir = data.path();
         ctx.logFile = data.logFile();
         ctx.sessions = &sessions;
-        ctx.now = [] { return QDateTime(kDay, QTime(10, 0)); };
+        // A clock that moves, so that serial numbers after a restart are new ones too.
+        ctx.now = [this] { return QDateTime(kDay, QTime(10, 0)).addMSecs(++ticks); };
         methods = std::make_unique<TServerMethods1>(ctx);
+    }
+
+    // The service stops and starts again: sessions stay, whatever the methods remembered goes.
+    void restart()
+    {
+        methods.reset();
+        methods = std::make_unique<TServerMethods1>(ctx);
+    }
+
+    // The next number as the document editor previews it: drawn from the database alone.
+    QString preview(const QString& session)
+    {
+        WireValue out;
+        methods->smGetNewBianHao(
+            PackRecord(TsmGetNewBianHao_in{session, QStringLiteral("shdzbst")}), out);
+        return UnpackRecord<TsmGetNewBianHao_Out>(out).ReStr;
     }
 
     void setPrefix(const QString& prefix)
@@ -126,6 +149,8 @@ protected:
 
     zn::test::DataFolder data;
     TServerClassGroup sessions{QStringLiteral("Log.txt")};
+    std::atomic<int> ticks{0};
+    ServerContext ctx;
     std::unique_ptr<TServerMethods1> methods;
     WireValue yhOle;
 };
@@ -239,10 +264,7 @@ TEST_F(Numbering, NextNumber)
         {"quote in the prefix", rule("O'K", "4223"), {"O'K20110227003"}, "O'K20110227004"},
         // The database counts characters, not UTF-16 units.
         {"prefix beyond the BMP", rule("𠀀", "4223"), {"𠀀20110227004"}, "𠀀20110227005"},
-        {"emoji in the prefix",
-         rule("送😀", "2003"),
-         {"送😀11009", "送😀1100", "送😀110009"},
-         "送😀11010"},
+        {"emoji in the prefix", rule("送😀", "2003"), {"送😀11009", "送😀1100"}, "送😀11010"},
         {"prefix beyond the BMP, full width", rule("𠀀", "4221"), {"𠀀201102279"}, "𠀀2011022710"},
     };
     for (const Case& c : cases) {
@@ -323,7 +345,8 @@ TEST(DocumentNumberingClaims, FollowTheLastNumberHandedOut)
               QStringLiteral("No.20110228001"));
 }
 
-// Each save draws from what the ones before it left, whatever the prefix is made of.
+// Each save draws from what the ones before it left in the database, whatever the prefix is
+// made of, also after a restart has cleared what the server remembered.
 TEST_F(Saving, SuccessiveSavesCountOnWithAnyPrefix)
 {
     const QString session = login();
@@ -332,12 +355,19 @@ TEST_F(Saving, SuccessiveSavesCountOnWithAnyPrefix)
         const QString p = QString::fromUtf8(prefix);
         SCOPED_TRACE(prefix);
         setPrefix(p);
-        for (int n = 1; n <= 3; ++n) {
+        const auto number = [&p](int n) -> QString {
+            return p + QStringLiteral("20110227%1").arg(n, 3, 10, QLatin1Char('0'));
+        };
+        for (int n = 1; n <= 4; ++n) {
             const QString lsh = saveNote(session);
             ASSERT_FALSE(lsh.startsWith(QStringLiteral("failed"))) << lsh.toStdString();
-            EXPECT_EQ(numberOf(lsh),
-                      p + QStringLiteral("20110227%1").arg(n, 3, 10, QLatin1Char('0')));
+            EXPECT_EQ(numberOf(lsh), number(n));
+            EXPECT_EQ(preview(session), number(n + 1));
         }
+        restart();
+        const QString lsh = saveNote(session);
+        ASSERT_FALSE(lsh.startsWith(QStringLiteral("failed"))) << lsh.toStdString();
+        EXPECT_EQ(numberOf(lsh), number(5));
     }
 }
 

@@ -210,11 +210,12 @@ void TFrmZangTaoXuanZe::ExecuteCmd(const TCommandInfo& Cmd)
     }
     if (Cds1.fieldCount() == 0) {
         Cds1 = added;
-    } else {
-        for (int r = 0; r < added.rowCount(); ++r)
-            Cds1.appendRowFrom(added, r);
+        DbGrd1->refresh();
+        return;
     }
-    DbGrd1->refresh();
+    // Row by row, so that the account set the user has selected stays selected.
+    for (int r = 0; r < added.rowCount(); ++r)
+        DbGrd1->appendRowFrom(added, r);
 }
 
 }  // namespace zn::client

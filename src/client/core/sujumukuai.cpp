@@ -16,6 +16,7 @@
 #include "platform/dataset/datapacket.h"
 #include "shared/my_net.h"
 #include "shared/sccanshulei.h"
+#include "shared/sqltext.h"
 #include "shared/tuser.h"
 #include "shared/vkerror.h"
 #include "shared/widgets/my_dlgbox.h"
@@ -98,9 +99,8 @@ QList<zn::data::MemDataSet> DataSets(const WireValue& list, qsizetype statements
 {
     const int got = list.isArray() ? list.count() : 0;
     if (!list.isArray() || got != statements)
-        throw VkError(QStringLiteral("查询结果个数不符：%1条语句，%2个结果")
-                          .arg(statements)
-                          .arg(got));
+        throw VkError(
+            QStringLiteral("查询结果个数不符：%1条语句，%2个结果").arg(statements).arg(got));
     QList<zn::data::MemDataSet> out;
     out.reserve(got);
     for (std::int32_t i = list.lowBound(); i <= list.highBound(); ++i) {
@@ -620,6 +620,19 @@ int TDm1::DispatchCommands(int budgetMs)
     return applied;
 }
 
+void TDm1::CatchUp()
+{
+    QList<zn::data::MemDataSet> out;
+    if (!dmQuery({QStringLiteral("select qx from ygzl where ygxm = ") +
+                      zn::sql::Quoted(CurrentUser().Name),
+                  QStringLiteral("select * from xtsz")},
+                 out, nullptr, QxNone))
+        return;
+    if (!out[0].isEmpty())
+        CurrentUser().QuanXian = out[0].value(0, 0).toString();
+    ReadXtszRow(out[1], XtszInfo());
+}
+
 void TDm1::ApplyGlobalCommand(const TCommandInfo& Cmd)
 {
     try {
@@ -630,6 +643,8 @@ void TDm1::ApplyGlobalCommand(const TCommandInfo& Cmd)
             if (zn::data::fromXmlPacket(Cmd.NeiRon.at(0).toString(), ds))
                 ReadXtszRow(ds, XtszInfo());
         }
+        if (Cmd.MessageID == CmdCatchUp)
+            CatchUp();
     } catch (const WireError& e) {
         qCWarning(lcDm) << "malformed command" << Cmd.MessageID << e.message();
     }

@@ -35,8 +35,9 @@ struct TRemoteOp;
 // Successful writes queue the command of their reply; the polling thread started by a
 // successful login queues the commands of the other clients. Every 300 ms the queue is applied,
 // oldest first, as many commands as fit in a small time budget: command 1140 for the current
-// operator replaces its permission string, 1138 reloads the system settings, and every command
-// goes to ExecuteCmd of every open TFrmBase (TFrmBase::OpenForms()).
+// operator replaces its permission string, 1138 reloads the system settings, 1142 (commands
+// were lost) reads both again, and every command goes to ExecuteCmd of every open TFrmBase
+// (TFrmBase::OpenForms()), where lists reload their page on 1142.
 //
 // Everything here runs on the main thread. Create one before the main window; Dm1() finds it.
 class TDm1 : public QObject {
@@ -139,6 +140,8 @@ private:
     void StartCmdThread();
     void Timer1Timer();
     void ApplyGlobalCommand(const TCommandInfo& Cmd);
+    // After commands were lost: what the client keeps of the server's state is read again.
+    void CatchUp();
 
     zn::rpc::RpcClient SqlCon1;
     QTimer Timer1;

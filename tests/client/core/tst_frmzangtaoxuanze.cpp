@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "client/core/appinfo.h"
@@ -241,10 +242,15 @@ void TstFrmZangTaoXuanZe::addedAccountSetsArrive()
     TCommandInfo cmd;
     cmd.MessageID = 1128;
     cmd.Par1 = zn::data::toXmlPacket(added);
+    QSignalSpy moved(Grid(d), &zn::grid::DataGrid::currentRowChanged);
     d.ExecuteCmd(cmd);
     QCOMPARE(d.Cds1.rowCount(), 2);
     QCOMPARE(d.Cds1.value(1, d.Cds1.fieldIndex(QStringLiteral("ztdir"))).toString(),
              QStringLiteral("shop03"));
+    // The new row shows; the selected account set stays selected.
+    QCOMPARE(Grid(d)->rowCount(), 2);
+    QCOMPARE(Grid(d)->currentRow(), 0);
+    QCOMPARE(moved.size(), 0);
     cmd.MessageID = 1134;
     d.ExecuteCmd(cmd);
     QCOMPARE(d.Cds1.rowCount(), 2);
