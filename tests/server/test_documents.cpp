@@ -312,17 +312,16 @@ TEST_F(Documents, ANumberTakenMeanwhileIsDrawnAgain)
     zn::db::execute(*open,
                     QStringLiteral("insert into shdzb (lsh, djbh) values ('x', 'No.20110227001')"));
 
-    // The save's insert of the number taken stays running while it waits for the open
-    // transaction; the monitoring tables show it to another attachment.
+    // The save's first insert (its first serial number, the number taken) stays running while
+    // it waits for the open transaction; the monitoring tables show it to another attachment.
     zn::db::Connection monitor = zn::db::Connection::attach(s);
     const auto saveIsWaiting = [&monitor] {
         zn::db::Transaction snapshot(monitor, zn::db::TxMode::ReadOnly);
-        return zn::db::query(snapshot, QStringLiteral("select count(*) from mon$statements where "
-                                                      "mon$attachment_id <> current_connection and "
-                                                      "mon$state = 1 and mon$sql_text containing "
-                                                      "'No.20110227001'"))
-                   .value(0, 0)
-                   .toInt() == 1;
+        const QString sql = QStringLiteral(
+            "select count(*) from mon$statements where mon$attachment_id <> current_connection "
+            "and mon$state = 1 and mon$sql_text containing '20110227100000000' and "
+            "mon$sql_text containing 'No.20110227001'");
+        return zn::db::query(snapshot, sql).value(0, 0).toInt() == 1;
     };
     Saved saved;
     {
