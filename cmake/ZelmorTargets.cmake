@@ -1,8 +1,20 @@
 # One place for warnings, include rules and test registration.
 include(GoogleTest)
 
+# Warnings fail the build with GCC, the compiler CI builds with; other compilers and versions
+# warn about other things, so they only warn. moc's output is Qt's code: it may warn but not
+# fail (uic's headers and the .moc files our tests include are compiled as part of our code).
 function(zelmor_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZELMOR_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Werror)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_source_files_properties(
+        "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+        TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-error)
+    endif()
+  endif()
   target_compile_definitions(${target} PRIVATE
     QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_BYTEARRAY)
 endfunction()

@@ -61,7 +61,7 @@ public:
     Note next();
 
 private:
-    int pick(int size) { return int(m_rng() % unsigned(size)); }
+    int pick(qsizetype size) { return int(m_rng() % quint64(size)); }
     bool chance(int percent) { return pick(100) < percent; }
     QString digits(int count);
     void advance();

@@ -43,7 +43,8 @@ void LoginThrottle::forgetOld(std::chrono::steady_clock::time_point now)
         std::vector<std::chrono::steady_clock::time_point> times;
         for (const Entry& e : std::as_const(m_entries))
             times.push_back(e.last);
-        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        const auto middle = static_cast<std::ptrdiff_t>(times.size() / 2);
+        std::nth_element(times.begin(), times.begin() + middle, times.end());
         const auto cut = times[times.size() / 2];
         m_entries.removeIf([&](const auto& it) { return it.value().last <= cut; });
     }

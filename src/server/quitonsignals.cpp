@@ -63,7 +63,9 @@ QuitOnSignals::~QuitOnSignals()
 {
     if (m_waiter.joinable()) {
         m_stopping = true;
-        pthread_kill(m_waiter.native_handle(), SIGTERM);  // wakes the sigwait
+        // Not to end the thread: the sigwait it blocks in returns and it ends by itself.
+        // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
+        pthread_kill(m_waiter.native_handle(), SIGTERM);
         m_waiter.join();
     }
     m_notifier.reset();

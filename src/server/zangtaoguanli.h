@@ -10,7 +10,6 @@
 class TCols_vk;
 namespace zn::server {
 
-
 // The three fields of the account-set dialog.
 struct TZangTaoXinXi {
     QString Ztm;    // name

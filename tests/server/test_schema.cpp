@@ -70,6 +70,7 @@ protected:
     void addBasicData()
     {
         const char* statements[] = {
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement on two lines
             "insert into ygzl(id, ygxm, kdl, qx) values (001, '默认员工', 1,"
             "'1111111111111111111111111111111111111111111111111111111111111111111')",
             "insert into spfl (lbbh, lbmc, flbh, cc) values ('C1', '食品', null, 1)",

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "client/basicdata/basicdatawindows.h"
 #include "client/core/appinfo.h"
 #include "client/core/frmzucuangkou.h"
 #include "client/core/sujumukuai.h"
@@ -12,7 +13,10 @@ namespace {
 
 // The windows of the other client libraries are registered here (FormRegistry) as they are
 // built; until then their menu entries stay disabled.
-void RegisterClientWindows() {}
+void RegisterClientWindows()
+{
+    RegisterBasicDataWindows();
+}
 
 QString HomeOption(const QApplication& app)
 {

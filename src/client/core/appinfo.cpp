@@ -110,8 +110,7 @@ bool GetXtsz(TDm1& dm, QWidget* TiShi)
     if (TiShi != nullptr)
         TiShi->show();
     QStringList result;
-    const bool ok =
-        dm.dmGetSj2({QStringLiteral("select * from xtsz")}, result, TiShi, QxNone);
+    const bool ok = dm.dmGetSj2({QStringLiteral("select * from xtsz")}, result, TiShi, QxNone);
     if (TiShi != nullptr)
         TiShi->hide();
     if (!ok)

@@ -71,7 +71,10 @@ public:
         m_used += n;
         return m_used - n;
     }
-    void setBit(qsizetype at, int i) { m_bytes.data()[at + i / 8] |= char(1 << (i % 8)); }
+    void setBit(qsizetype at, int i)
+    {
+        m_bytes.data()[at + i / 8] |= static_cast<char>(1u << (i % 8));
+    }
     QByteArray take()
     {
         m_bytes.truncate(m_used);

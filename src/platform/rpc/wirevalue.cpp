@@ -301,6 +301,7 @@ bool WireValue::operator==(const WireValue& other) const
             [&](double d) {
                 // Bitwise, so that a NaN survives a round trip as equal to itself.
                 const double e = std::get<double>(other.m_data);
+                // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
                 return std::memcmp(&d, &e, sizeof d) == 0;
             },
             [&](const auto& v) { return v == std::get<std::decay_t<decltype(v)>>(other.m_data); },

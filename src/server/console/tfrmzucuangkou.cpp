@@ -309,7 +309,7 @@ void TFrmZuCuangKou::SetServerState()
 void TFrmZuCuangKou::Tick()
 {
     const QList<QIcon>& frames = IsRunning() ? m_runningFrames : m_stoppedFrames;
-    m_frame = (m_frame + 1) % frames.size();
+    m_frame = int((m_frame + 1) % frames.size());
     m_tray->setIcon(frames[m_frame]);
 
     m_poolCount->setText(QString::number(m_container->PoolSize()));

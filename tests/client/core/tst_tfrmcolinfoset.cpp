@@ -28,7 +28,7 @@ TColInfo_vk col(const char* field, const char* caption, TAlignment align,
     c.Dqfs = align;
     c.XSFS = display;
     c.TXfs = entry;
-    c.Lk = 60 + c.DbZdm.size();
+    c.Lk = 60 + int(c.DbZdm.size());
     c.Sjlx = sjlxXs;
     c.XSWS = 3;
     return c;

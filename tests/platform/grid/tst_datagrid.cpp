@@ -124,8 +124,8 @@ void TstDataGrid::checkBoxDisplay_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QVariant>("state");
 
-    const QVariant on(int(Qt::Checked));
-    const QVariant off(int(Qt::Unchecked));
+    const QVariant on{int(Qt::Checked)};
+    const QVariant off{int(Qt::Unchecked)};
     const auto add = [](const char* name, FieldType t, QVariant v, QVariant s) {
         QTest::newRow(name) << int(t) << v << s;
     };

@@ -312,7 +312,7 @@ void TstGridRows::contextMenuNamesTheRowUnderThePointer()
     QWidget* target = view->viewport();
     QPoint pos;
     QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse;
-    if (where == u"table") {
+    if (where == u"table" || where == u"click") {
         pos = view->visualRect(modelOf(grid)->index(row, 3)).center();
     } else if (where == u"frozen") {
         target = view->frozenView()->viewport();
@@ -320,8 +320,6 @@ void TstGridRows::contextMenuNamesTheRowUnderThePointer()
     } else if (where == u"empty") {
         pos = QPoint(10, view->viewport()->height() - 5);
         QVERIFY(!view->indexAt(pos).isValid());
-    } else if (where == u"click") {
-        pos = view->visualRect(modelOf(grid)->index(row, 3)).center();
     } else {
         target = view;
         reason = QContextMenuEvent::Keyboard;

@@ -1,0 +1,833 @@
+#include "client/basicdata/frmjibenziliaoguanlibase.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "client/basicdata/ttreeviewzenqiang.h"
+#include "client/core/clientcontext.h"
+#include "client/core/formregistry.h"
+#include "client/core/gridlayout.h"
+#include "client/core/pagedlist.h"
+#include "client/core/pagerbar.h"
+#include "client/core/searchbar.h"
+#include "client/core/sujumukuai.h"
+#include "platform/dataset/datapacket.h"
+#include "platform/grid/datagrid.h"
+#include "shared/sqltext.h"
+#include "shared/vkerror.h"
+#include "shared/widgets/my_dlgbox.h"
+
+namespace zn::client {
+
+namespace tvz = TTreeViewZenQiang;
+
+namespace {
+
+const QString kSearchNode = QStringLiteral("(查找结果)");
+const QString kLayoutSuffix = QStringLiteral("_db1.db");
+const QString kKeyLeftWidth = QStringLiteral("PnlLeftWidth");
+const QString kKeyZiFenLei = QStringLiteral("ChkZiFenLei");
+const QString kKeyPageSize = QStringLiteral("fRecordInAPage");
+const QString kKeyCbb1 = QStringLiteral("Cbb1Text");
+const QString kKeyLoadTree = QStringLiteral("IsLoadFenLeiSu");
+constexpr int kCategoryNameLength = 10;
+
+// Category codes and record ids: the local time to the millisecond.
+QString NewCode()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Without an opener the editor comes from the form registry, whose request carries only the
+// mode and the list's handle: the program installs an opener that hands over the rest.
+TFrmJiBenZiLiaoGuanLiBase::XinXiOpener& Opener()
+{
+    static TFrmJiBenZiLiaoGuanLiBase::XinXiOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+TFrmJiBenZiLiaoGuanLiBase::TFrmJiBenZiLiaoGuanLiBase(QWidget* parent) : TFrmBase(parent)
+{
+    BuildUi();
+}
+
+TFrmJiBenZiLiaoGuanLiBase::TFrmJiBenZiLiaoGuanLiBase(TDm1& dm, QWidget* parent)
+    : TFrmBase(dm, parent)
+{
+    BuildUi();
+}
+
+TFrmJiBenZiLiaoGuanLiBase::~TFrmJiBenZiLiaoGuanLiBase() = default;
+
+void TFrmJiBenZiLiaoGuanLiBase::SetXinXiOpener(XinXiOpener opener)
+{
+    Opener() = std::move(opener);
+}
+
+const zn::data::MemDataSet& TFrmJiBenZiLiaoGuanLiBase::ClientDataSetZb() const
+{
+    return fList->Data;
+}
+
+// ---------------------------------------------------------------- building
+
+void TFrmJiBenZiLiaoGuanLiBase::BuildUi()
+{
+    setMinimumSize(1024, 600);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(4);
+    btnFenLei = new QToolButton(this);
+    btnFenLei->setObjectName(QStringLiteral("btnFenLei"));
+    btnFenLei->setText(QStringLiteral("分类操作"));
+    btnFenLei->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(btnFenLei);
+    const auto button = [this, toolbar](const char* caption, const char* name) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        toolbar->addWidget(b);
+        return b;
+    };
+    btnChaKan = button("查看", "btnChaKan");
+    btnTianJia = button("添加", "btnTianJia");
+    btnXiuGai = button("修改", "btnXiuGai");
+    btnShanChu = button("删除", "btnShanChu");
+    btnDaYin = button("打印", "btnDaYin");
+    btnDaYin->hide();
+    btnSheZhi = new QToolButton(this);
+    btnSheZhi->setObjectName(QStringLiteral("btnSheZhi"));
+    btnSheZhi->setText(QStringLiteral("设置"));
+    btnSheZhi->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(btnSheZhi);
+    btnExcel = button("保存Excel", "btnExcel");
+    btnExcel->setEnabled(false);  // spreadsheet export is not built yet
+    sb1 = new SearchBar(this);
+    sb1->setLogicalSearch(LogicalSearch::Mark);
+    toolbar->addWidget(sb1);
+    btnXuanZe = button("选择", "btnXuanZe");
+    btnXuanZe->hide();
+    toolbar->addStretch();
+
+    pnlLeft = new QWidget(this);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    pnlLeft->setMinimumWidth(180);
+    pnlLeft->setMaximumWidth(500);
+    auto* left = new QVBoxLayout(pnlLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    ChkZiFenLei = new QCheckBox(QStringLiteral("包含子分类"), pnlLeft);
+    ChkZiFenLei->setObjectName(QStringLiteral("ChkZiFenLei"));
+    ChkZiFenLei->setChecked(true);
+    tv1 = new QTreeWidget(pnlLeft);
+    tv1->setObjectName(QStringLiteral("tv1"));
+    tv1->setHeaderHidden(true);
+    tv1->setColumnCount(1);
+    left->addWidget(ChkZiFenLei);
+    left->addWidget(tv1, 1);
+
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    pager = new PagerBar(right);
+    DbGrd1 = new zn::grid::DataGrid(right);
+    DbGrd1->setObjectName(QStringLiteral("DbGrd1"));
+    rightLayout->addWidget(pager);
+    rightLayout->addWidget(DbGrd1, 1);
+
+    btnHideLeft = new QPushButton(QStringLiteral("<"), this);
+    btnHideLeft->setObjectName(QStringLiteral("btnHideLeft"));
+    btnHideLeft->setFixedWidth(16);
+    btnHideLeft->setAutoDefault(false);
+
+    spl1 = new QSplitter(Qt::Horizontal, this);
+    spl1->setObjectName(QStringLiteral("spl1"));
+    spl1->addWidget(pnlLeft);
+    spl1->addWidget(right);
+    spl1->setStretchFactor(1, 1);
+    spl1->setSizes({185, 839});
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(btnHideLeft);
+    middle->addWidget(spl1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(toolbar);
+    layout->addLayout(middle, 1);
+
+    fList = new PagedList(*this, *DbGrd1, *pager, Lbzd);
+    fList->KeyField = QStringLiteral("id");
+    pager->setNetworkMode(IsWangLuo());
+
+    BuildMenus();
+
+    connect(btnChaKan, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ChaKan);
+    connect(btnTianJia, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::TianJia);
+    connect(btnXiuGai, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::XiuGai);
+    connect(btnShanChu, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ShanChu);
+    connect(btnXuanZe, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::XuanZe);
+    connect(btnHideLeft, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ToggleLeftPanel);
+    connect(sb1, &SearchBar::searchRequested, this, &TFrmJiBenZiLiaoGuanLiBase::Search);
+    connect(tv1, &QTreeWidget::currentItemChanged, this,
+            &TFrmJiBenZiLiaoGuanLiBase::TreeSelectionChanged);
+    connect(ChkZiFenLei, &QCheckBox::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ChkZiFenLeiClick);
+    connect(DbGrd1, &zn::grid::DataGrid::rowDoubleClicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::GridDoubleClicked);
+    connect(DbGrd1, &zn::grid::DataGrid::returnPressed, this, [this] {
+        if (fIsShowModal && btnXuanZe->isVisible())
+            XuanZe();
+    });
+    connect(DbGrd1, &zn::grid::DataGrid::contextMenuRequested, this,
+            &TFrmJiBenZiLiaoGuanLiBase::GridMenu);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::BuildMenus()
+{
+    pmFenLei = new QMenu(this);
+    actXinJianTonJi = pmFenLei->addAction(QStringLiteral("新建同级分类"));
+    actXinJianXiaJi = pmFenLei->addAction(QStringLiteral("新建下级分类"));
+    pmFenLei->addSeparator();
+    actXiuGaiFenLei = pmFenLei->addAction(QStringLiteral("修改分类名称"));
+    actShanChuFenLei = pmFenLei->addAction(QStringLiteral("删除选中分类"));
+    btnFenLei->setMenu(pmFenLei);
+    connect(actXinJianTonJi, &QAction::triggered, this,
+            &TFrmJiBenZiLiaoGuanLiBase::XinJianTonJiFenLei);
+    connect(actXinJianXiaJi, &QAction::triggered, this,
+            &TFrmJiBenZiLiaoGuanLiBase::XinJianXiaJiFenLei);
+    connect(actXiuGaiFenLei, &QAction::triggered, this, &TFrmJiBenZiLiaoGuanLiBase::XiuGaiFenLei);
+    connect(actShanChuFenLei, &QAction::triggered, this, &TFrmJiBenZiLiaoGuanLiBase::ShanChuFenLei);
+    connect(pmFenLei, &QMenu::aboutToShow, this, [this] {
+        const TUser& user = CurrentUser();
+        actXinJianTonJi->setEnabled(user.GetQuanXian(Qx.FlTjQx));
+        actXinJianXiaJi->setEnabled(user.GetQuanXian(Qx.FlTjQx));
+        actXiuGaiFenLei->setEnabled(user.GetQuanXian(Qx.FlXgQx));
+        actShanChuFenLei->setEnabled(user.GetQuanXian(Qx.ZlScQx));
+    });
+
+    // The settings menu waits for the column and other-settings dialogs.
+    auto* pmSheZhi = new QMenu(this);
+    pmSheZhi->addAction(QStringLiteral("列显示设置"))->setEnabled(false);
+    pmSheZhi->addSeparator();
+    pmSheZhi->addAction(QStringLiteral("其他设置"))->setEnabled(false);
+    btnSheZhi->setMenu(pmSheZhi);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::GridMenu(int /*row*/, const QPoint& globalPos)
+{
+    QMenu menu(this);
+    if (fIsShowModal) {
+        connect(menu.addAction(QStringLiteral("选择记录")), &QAction::triggered, this,
+                &TFrmJiBenZiLiaoGuanLiBase::XuanZe);
+        menu.addSeparator();
+    }
+    connect(menu.addAction(QStringLiteral("空白添加")), &QAction::triggered, this,
+            &TFrmJiBenZiLiaoGuanLiBase::TianJia);
+    connect(menu.addAction(QStringLiteral("复制添加")), &QAction::triggered, this,
+            &TFrmJiBenZiLiaoGuanLiBase::FuZhiTianJia);
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("查看记录")), &QAction::triggered, this,
+            &TFrmJiBenZiLiaoGuanLiBase::ChaKan);
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("修改记录")), &QAction::triggered, this,
+            &TFrmJiBenZiLiaoGuanLiBase::XiuGai);
+    connect(menu.addAction(QStringLiteral("删除记录")), &QAction::triggered, this,
+            &TFrmJiBenZiLiaoGuanLiBase::ShanChu);
+    menu.exec(globalPos);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::Configure(const Kind& kind)
+{
+    setWindowTitle(kind.caption);
+    sName = fIsShowModal ? kind.sNameXz : kind.sNameGl;
+    ZlSt = ZlTb = kind.zlTb;
+    FlSt = FlTb = kind.flTb;
+    Qx = QxBasicDataFrom(kind.firstQx);
+    QuanXianQianZui = kind.quanXianQianZui;
+    XinXiFrmClass = kind.xinXiFrmClass;
+    LbzdSetPro = kind.lbzdSetPro;
+    btnXuanZe->setVisible(fIsShowModal);
+    fList->Table = ZlSt;
+}
+
+// ---------------------------------------------------------------- opening
+
+void TFrmJiBenZiLiaoGuanLiBase::OnShown()
+{
+    if (fIniRead)
+        return;
+    fIniRead = true;
+    DuRuIniZhi();
+    pager->setCurrentPage(1);
+    sb1->valueWidget()->setFocus();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::DuRuIniZhi()
+{
+    if (fLayout == nullptr)
+        fLayout = &AddGridLayout(Lbzd, *DbGrd1, LbzdSetPro, kLayoutSuffix);
+    LoadGridLayouts();
+    pager->setSortType(Lbzd.SortType);
+
+    fIsLoadFenLeiSu = ReadSetting(kKeyLoadTree, true);
+    pager->setPageSize(ReadSetting(kKeyPageSize, 50));
+    if (fIsLoadFenLeiSu) {
+        const int width = qBound(180, ReadSetting(kKeyLeftWidth, 185), 500);
+        const QList<int> sizes = spl1->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        spl1->setSizes({width, qMax(1, total - width)});
+    }
+    {
+        const QSignalBlocker blocker(ChkZiFenLei);
+        ChkZiFenLei->setChecked(ReadSetting(kKeyZiFenLei, true));
+    }
+    ChuShiUi();
+    sb1->setColumns(Lbzd);
+    const QString firstCaption = Lbzd.ColInfos.isEmpty() ? QString() : Lbzd.ColInfos[0].CxXsm;
+    sb1->setFieldText(ReadSetting(kKeyCbb1, firstCaption));
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ChuShiUi()
+{
+    pnlLeft->setVisible(fIsLoadFenLeiSu);
+    btnHideLeft->setVisible(fIsLoadFenLeiSu);
+    btnFenLei->setVisible(fIsLoadFenLeiSu);
+    spl1->handle(1)->setVisible(fIsLoadFenLeiSu);
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::FirstLoad()
+{
+    if (fIsLoadFenLeiSu) {
+        const QSignalBlocker blocker(tv1);
+        if (!FillLeft())
+            return false;
+        if (tv1->currentItem() == nullptr)
+            tv1->setCurrentItem(RootNode());
+    }
+    SetSql();
+    return DbGrd1Fill();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::OnClosing()
+{
+    if (fIsLoadFenLeiSu && pnlLeft->isVisible())
+        WriteSetting(kKeyLeftWidth, pnlLeft->width());
+    WriteSetting(kKeyZiFenLei, ChkZiFenLei->isChecked());
+    WriteSetting(kKeyPageSize, pager->pageSize());
+    WriteSetting(kKeyCbb1, sb1->fieldText());
+}
+
+// ---------------------------------------------------------------- tree and filter
+
+bool TFrmJiBenZiLiaoGuanLiBase::FillLeft()
+{
+    const BusyScope busy = Busy(QStringLiteral("正在填充分类树。。。"));
+    QList<zn::data::MemDataSet> out;
+    if (!Dm().dmQuery({QStringLiteral("select lbbh, lbmc, flbh from ") + FlSt +
+                       QStringLiteral(" order by cc asc")},
+                      out, busy.TiShi(), QxNone) ||
+        out.size() != 1)
+        return false;
+    tvz::FillCategoryTree(*tv1, out.first());
+    return true;
+}
+
+QTreeWidgetItem* TFrmJiBenZiLiaoGuanLiBase::RootNode() const
+{
+    return tv1->topLevelItemCount() > 0 ? tv1->topLevelItem(0) : nullptr;
+}
+
+QTreeWidgetItem* TFrmJiBenZiLiaoGuanLiBase::SearchNode() const
+{
+    const int n = tv1->topLevelItemCount();
+    QTreeWidgetItem* last = n > 1 ? tv1->topLevelItem(n - 1) : nullptr;
+    return last != nullptr && !tvz::NodeData(last) && last->text(0) == kSearchNode ? last : nullptr;
+}
+
+QTreeWidgetItem* TFrmJiBenZiLiaoGuanLiBase::SelectedNode() const
+{
+    return fIsLoadFenLeiSu ? tv1->currentItem() : nullptr;
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::SetSql()
+{
+    QString condition;
+    QTreeWidgetItem* node = SelectedNode();
+    if (node != nullptr && node != RootNode() && node != SearchNode()) {
+        if (ChkZiFenLei->isChecked()) {
+            QStringList codes;
+            for (const QTreeWidgetItem* n : tvz::GetSubtreeNodes(node))
+                codes << tvz::NodeCode(n);
+            condition =
+                QStringLiteral("where lbbh in (") + zn::sql::QuotedList(codes) + QLatin1Char(')');
+        } else {
+            condition = QStringLiteral("where lbbh = ") + zn::sql::Quoted(tvz::NodeCode(node));
+        }
+    }
+    fList->Table = ZlSt;
+    fList->Condition = condition;
+    if (QTreeWidgetItem* search = SearchNode(); search != nullptr && fIsLoadFenLeiSu) {
+        const QSignalBlocker blocker(tv1);
+        delete search;
+    }
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::DbGrd1Fill()
+{
+    const bool ok = fList->Load();
+    if (ok && DbGrd1->rowCount() > 0)
+        DbGrd1->setFocus();
+    return ok;
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::TreeSelectionChanged()
+{
+    SetSql();
+    DbGrd1Fill();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ChkZiFenLeiClick()
+{
+    if (SearchNode() != nullptr)
+        return;
+    SetSql();
+    DbGrd1Fill();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::Search(const QString& clause)
+{
+    fList->Table = ZlSt;
+    fList->Condition = QStringLiteral("where ") + clause;
+    if (fIsLoadFenLeiSu) {
+        const QSignalBlocker blocker(tv1);
+        QTreeWidgetItem* search = SearchNode();
+        if (search == nullptr) {
+            search = new QTreeWidgetItem(tv1);
+            search->setText(0, kSearchNode);
+        }
+        tv1->setCurrentItem(search);
+    }
+    DbGrd1Fill();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ToggleLeftPanel()
+{
+    const bool show = !pnlLeft->isVisible();
+    pnlLeft->setVisible(show);
+    btnHideLeft->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
+}
+
+// ---------------------------------------------------------------- categories
+
+bool TFrmJiBenZiLiaoGuanLiBase::ExcCategory(const QString& sql, const QString& reread,
+                                            std::int32_t cmd, const QString& par1,
+                                            const QString& successText, const QString& failText,
+                                            bool uniqueMeansDuplicate)
+{
+    TCommandInfo info;
+    info.MessageID = cmd;
+    info.Par1 = WireValue(par1);
+    info.Par2 = WireValue(FlTb);
+    info.CtrlFormHandle = Handle();
+    QString reStr;
+    bool ok = false;
+    {
+        const BusyScope busy = Busy();
+        ok = Dm().dmExcSql({sql}, reread.isEmpty() ? QStringList() : QStringList{reread}, reStr,
+                           busy.TiShi(), info, Qx.FlTjQx);
+    }
+    if (ok)
+        ShowInfo(successText);
+    else if (uniqueMeansDuplicate &&
+             reStr.contains(QStringLiteral("UNIQUE KEY"), Qt::CaseInsensitive))
+        ShowInfo(QStringLiteral("同级分类下已存在相同的类别名称！"));
+    else
+        ShowInfo(failText + reStr);
+    return ok;
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::NewCategory(QTreeWidgetItem* parent, int depth)
+{
+    QString name;
+    if (!InputText(QStringLiteral("请输入分类名："), name, QChar(), kCategoryNameLength))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    const QString code = NewCode();
+    const QString parentCode = parent == nullptr ? QString() : tvz::NodeCode(parent);
+    const QString sql =
+        QStringLiteral("insert into ") + FlTb + QStringLiteral(" (lbbh, lbmc, flbh, cc) values (") +
+        zn::sql::Quoted(code) + QLatin1Char(',') + zn::sql::Quoted(name) + QLatin1Char(',') +
+        (parentCode.isEmpty() ? QStringLiteral("null") : zn::sql::Quoted(parentCode)) +
+        QLatin1Char(',') + QString::number(depth) + QLatin1Char(')');
+    ExcCategory(sql,
+                QStringLiteral("select lbbh, lbmc, flbh, cc from ") + FlTb +
+                    QStringLiteral(" where lbbh = ") + zn::sql::Quoted(code),
+                CmdCategoryAdded, parentCode, QStringLiteral("分类添加成功！"),
+                QStringLiteral("添加分类失败！"), true);
+}
+
+namespace {
+int Level(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p != nullptr; p = p->parent())
+        ++level;
+    return level;
+}
+}  // namespace
+
+void TFrmJiBenZiLiaoGuanLiBase::XinJianTonJiFenLei()
+{
+    QTreeWidgetItem* node = SelectedNode();
+    if (node == nullptr)
+        return;
+    if (node->parent() == nullptr)
+        return ShowInfo(QStringLiteral("此为系统分类，不可添加同级分类！"));
+    // A parent that is the root gives a top-level category.
+    QTreeWidgetItem* parent = node->parent()->parent() == nullptr ? nullptr : node->parent();
+    NewCategory(parent, Level(node));
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::XinJianXiaJiFenLei()
+{
+    QTreeWidgetItem* node = SelectedNode();
+    if (node == nullptr)
+        return;
+    if (node == SearchNode())
+        return ShowInfo(QStringLiteral("此为查找结果，不可添加下级分类！"));
+    NewCategory(node == RootNode() ? nullptr : node, Level(node) + 1);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::XiuGaiFenLei()
+{
+    QTreeWidgetItem* node = SelectedNode();
+    if (node == nullptr)
+        return;
+    if (node->parent() == nullptr)
+        return ShowInfo(QStringLiteral("此为系统分类，不可修改！"));
+    const QString old = node->text(0);
+    QString name = old;
+    if (!InputText(QStringLiteral("请输入新分类名："), name, QChar(), kCategoryNameLength))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty() || name == old)
+        return;
+    const QString code = tvz::NodeCode(node);
+    ExcCategory(QStringLiteral("update ") + FlTb + QStringLiteral(" set lbmc = ") +
+                    zn::sql::Quoted(name) + QStringLiteral(" where lbbh = ") +
+                    zn::sql::Quoted(code),
+                QStringLiteral("select lbbh, lbmc, flbh, cc from ") + FlTb +
+                    QStringLiteral(" where lbbh = ") + zn::sql::Quoted(code),
+                CmdCategoryRenamed, code, QStringLiteral("分类修改成功！"),
+                QStringLiteral("修改分类失败！"), true);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ShanChuFenLei()
+{
+    QTreeWidgetItem* node = SelectedNode();
+    if (node == nullptr)
+        return;
+    if (node->parent() == nullptr)
+        return ShowInfo(QStringLiteral("此为系统分类，不可删除！"));
+    if (AskYesNo(QStringLiteral("执行此操作将删除所选中的分类、其子分类及对应分类下的所有资料，"
+                                "请谨慎操作！！！")) != kIdYes)
+        return;
+    const QString code = tvz::NodeCode(node);
+    ExcCategory(QStringLiteral("delete from ") + FlTb + QStringLiteral(" where lbbh = ") +
+                    zn::sql::Quoted(code),
+                QString(), CmdCategoryDeleted, code, QStringLiteral("分类删除成功！"),
+                QStringLiteral("删除分类失败！"), false);
+}
+
+// ---------------------------------------------------------------- records
+
+bool TFrmJiBenZiLiaoGuanLiBase::HasRows() const
+{
+    return fList->Data.rowCount() > 0;
+}
+
+QString TFrmJiBenZiLiaoGuanLiBase::CurrentId() const
+{
+    return fList->CurrentKey();
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::CheckQx(std::uint8_t position, const QString& action) const
+{
+    if (CurrentUser().GetQuanXian(position))
+        return true;
+    ShowInfo(QStringLiteral("当前用户没有“") + QuanXianQianZui + action +
+             QStringLiteral("”权限！"));
+    return false;
+}
+
+QString TFrmJiBenZiLiaoGuanLiBase::SelectedCode() const
+{
+    QTreeWidgetItem* node = SelectedNode();
+    return node == nullptr || node == SearchNode() ? QString() : tvz::NodeCode(node);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
+{
+    XinXiHandOff handOff;
+    handOff.className = XinXiFrmClass;
+    handOff.mode = mode;
+    handOff.cmdFormHandle = Handle();
+    if (mode != 2)
+        handOff.id = CurrentId();
+    if (mode == 2 || mode == 3) {
+        handOff.lbbh = SelectedCode();
+        QTreeWidgetItem* node = SelectedNode();
+        if (node != nullptr && node != SearchNode())
+            handOff.lbPath = tvz::GetNodePath(node);
+    }
+    if (Opener()) {
+        Opener()(*this, handOff);
+        return;
+    }
+    FormRequest request;
+    request.owner = this;
+    request.dm = &Dm();
+    request.modal = true;
+    request.displayMode = mode;
+    request.cmdFormHandle = Handle();
+    QPointer<QDialog> form = FormRegistry::Create(XinXiFrmClass, request);
+    if (form == nullptr)
+        return;
+    form->exec();
+    delete form.data();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ChaKan()
+{
+    if (!HasRows())
+        return ShowInfo(QStringLiteral("当前没有记录供操作！"));
+    OpenXinXi(1);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::TianJia()
+{
+    if (!CheckQx(Qx.ZlTjQx, QStringLiteral("添加")))
+        return;
+    OpenXinXi(2);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::FuZhiTianJia()
+{
+    if (!CheckQx(Qx.ZlTjQx, QStringLiteral("添加")))
+        return;
+    if (!HasRows())
+        return ShowInfo(QStringLiteral("当前没有记录供复制！"));
+    OpenXinXi(3);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::XiuGai()
+{
+    if (!HasRows())
+        return ShowInfo(QStringLiteral("当前没有记录供操作！"));
+    if (!CheckQx(Qx.ZlXgQx, QStringLiteral("修改")))
+        return;
+    OpenXinXi(4);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ShanChu()
+{
+    if (!HasRows())
+        return ShowInfo(QStringLiteral("当前没有记录供操作！"));
+    if (!CheckQx(Qx.ZlScQx, QStringLiteral("删除")))
+        return;
+    if (AskYesNo(QStringLiteral("此操作将彻底删除本记录！")) != kIdYes)
+        return;
+    const QString id = CurrentId();
+    TCommandInfo info;
+    info.MessageID = CmdRecordDeleted;
+    info.Par1 = WireValue(ZlSt);
+    info.Par2 = WireValue(id);
+    info.CtrlFormHandle = Handle();
+    QString reStr;
+    bool ok = false;
+    {
+        const BusyScope busy = Busy();
+        ok = Dm().dmExcSql({QStringLiteral("delete from ") + ZlTb + QStringLiteral(" where id = ") +
+                            zn::sql::Quoted(id)},
+                           {}, reStr, busy.TiShi(), info, Qx.ZlScQx);
+    }
+    if (ok)
+        ShowInfo(QStringLiteral("删除成功！"));
+    else if (reStr.contains(QStringLiteral("CtrlMemberCanNotDelete")))
+        ShowInfo(
+            QStringLiteral("此员工为操作员类型，不能被删除，如果需要删除，"
+                           "请先从操作员管理中删除该员工！"));
+    else
+        ShowInfo(QStringLiteral("删除失败！") + reStr);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::XuanZe()
+{
+    const int row = DbGrd1->currentRow();
+    if (!HasRows() || row < 0)
+        return ShowInfo(QStringLiteral("没有可供选择的记录！"));
+    fSelected = fList->Data;
+    fSelected.clearRows();
+    fSelected.appendRowFrom(fList->Data, row);
+    fSelected.first();
+    fHadSelect = true;
+    accept();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::GridDoubleClicked()
+{
+    if (fIsShowModal && btnXuanZe->isVisible())
+        XuanZe();
+    else
+        ChaKan();
+}
+
+// ---------------------------------------------------------------- sync commands
+
+bool TFrmJiBenZiLiaoGuanLiBase::CommandRows(const TCommandInfo& Cmd, zn::data::MemDataSet& rows)
+{
+    QString xml;
+    QString error;
+    try {
+        if (Cmd.NeiRon.isArray() && Cmd.NeiRon.lowBound() <= 0 && Cmd.NeiRon.highBound() >= 0)
+            xml = Cmd.NeiRon.at(0).toString();
+        if (zn::data::fromXmlPacket(xml, rows, &error))
+            return true;
+    } catch (const zn::rpc::WireError& e) {
+        error = e.message();
+    }
+    try {
+        WriteErrorLog(QStringLiteral("同步命令%1的内容无法读取：").arg(Cmd.MessageID) + error +
+                          QLatin1Char('\n') + xml,
+                      AppInfo().LogFile, 201010052128);
+    } catch (const VkError&) {
+        // Nothing more to do: the command is ignored either way.
+    }
+    return false;
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo& Cmd)
+{
+    switch (Cmd.MessageID) {
+        case CmdCategoryAdded:
+        case CmdCategoryRenamed:
+        case CmdCategoryDeleted:
+            if (fIsLoadFenLeiSu && RootNode() != nullptr && SameName(Cmd.Par2.toString(), FlSt))
+                ApplyCategoryCommand(Cmd);
+            return;
+        case CmdRecordAdded:
+        case CmdRecordChanged:
+        case CmdRecordDeleted:
+            if (SameName(Cmd.Par1.toString(), ZlSt))
+                ApplyRecordCommand(Cmd);
+            return;
+        case CmdXtszChanged:
+            if (fLayout != nullptr) {
+                fLayout->RefreshDecimals(&fList->Data);
+                DbGrd1->refresh();
+            }
+            return;
+        case CmdCatchUp:
+            DbGrd1Fill();
+            return;
+        default:
+            return;
+    }
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ApplyCategoryCommand(const TCommandInfo& Cmd)
+{
+    const QString code = Cmd.Par1.toString();
+    if (Cmd.MessageID == CmdCategoryDeleted) {
+        if (QTreeWidgetItem* node = tvz::FindNodeByCode(*tv1, code);
+            node != nullptr && node != RootNode())
+            delete node;  // with its subtree; the grid keeps its rows until the next load
+        return;
+    }
+    zn::data::MemDataSet rows;
+    if (!CommandRows(Cmd, rows))
+        return;
+    const bool added = Cmd.MessageID == CmdCategoryAdded;
+    const int lbbh = rows.fieldIndex(QStringLiteral("lbbh"));
+    const int lbmc = rows.fieldIndex(QStringLiteral("lbmc"));
+    QTreeWidgetItem* node = added ? (code.isEmpty() ? RootNode() : tvz::FindNodeByCode(*tv1, code))
+                                  : tvz::FindNodeByCode(*tv1, code);
+    if (node == nullptr || rows.rowCount() < 1 || lbbh < 0 || lbmc < 0) {
+        ShowErrorAndLog(added ? QStringLiteral("有新分类加入，但在更新分类树时出错！")
+                              : QStringLiteral("有分类被修改，但在更新分类树时出错！"),
+                        QStringLiteral("分类%1不在分类树中或内容不全").arg(code), AppInfo().LogFile,
+                        201010060932);
+        return;
+    }
+    if (!added) {
+        node->setText(0, rows.value(0, lbmc).toString());
+        return;
+    }
+    auto* child = new QTreeWidgetItem(node);
+    child->setText(0, rows.value(0, lbmc).toString());
+    tvz::SetNodeData(*child, TTvData_vk{rows.value(0, lbbh).toString(), {}, {}});
+    if (Cmd.CtrlFormHandle == Handle())
+        node->setExpanded(true);
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::CategoryShown(const QString& lbbh) const
+{
+    QTreeWidgetItem* node = SelectedNode();
+    if (node == nullptr)  // without a tree: as if the root were selected
+        return !fIsLoadFenLeiSu;
+    if (!ChkZiFenLei->isChecked())
+        return lbbh == tvz::NodeCode(node);
+    if (node == RootNode())
+        return lbbh.isEmpty() || tvz::FindNodeByCode(*tv1, lbbh) != nullptr;
+    for (const QTreeWidgetItem* n : tvz::GetSubtreeNodes(node))
+        if (tvz::NodeCode(n) == lbbh)
+            return true;
+    return false;
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ApplyRecordCommand(const TCommandInfo& Cmd)
+{
+    const bool own = Cmd.CtrlFormHandle == Handle();
+    if (Cmd.MessageID == CmdRecordDeleted) {
+        fList->RemoveKey(Cmd.Par2.toString());
+        return;
+    }
+    if (Cmd.MessageID == CmdRecordChanged) {
+        if (!HasRows())
+            return;
+        zn::data::MemDataSet rows;
+        if (CommandRows(Cmd, rows))
+            fList->UpdateRows(rows, own);
+        return;
+    }
+    if (fIsLoadFenLeiSu && (SelectedNode() == nullptr || SelectedNode() == SearchNode()))
+        return;
+    zn::data::MemDataSet rows;
+    if (!CommandRows(Cmd, rows))
+        return;
+    const int lbbh = rows.fieldIndex(QStringLiteral("lbbh"));
+    zn::data::MemDataSet shown = rows;
+    shown.clearRows();
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (CategoryShown(lbbh < 0 ? QString() : rows.value(r, lbbh).toString()))
+            shown.appendRowFrom(rows, r);
+    if (shown.rowCount() > 0)
+        fList->AppendRows(shown, own);
+}
+
+}  // namespace zn::client

@@ -1,0 +1,523 @@
+#include "client/basicdata/frmjibenziliaoxinxibase.h"
+
+#include <exception>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "client/basicdata/frmfenleixuanze.h"
+#include "client/basicdata/ttreeviewzenqiang.h"
+#include "client/core/clientcontext.h"
+#include "client/core/sujumukuai.h"
+#include "platform/dataset/decimal.h"
+#include "platform/dataset/memdataset.h"
+#include "shared/contract.h"
+#include "shared/gonyoumukuai.h"
+#include "shared/sqltext.h"
+#include "shared/widgets/formhelpers.h"
+#include "shared/widgets/my_dlgbox.h"
+
+namespace zn::client {
+
+namespace {
+
+const QString kAfterSaveAddKey = QStringLiteral("chkAfterSaveAdd");
+const QString kRootLabel = QStringLiteral("(所有)");
+
+zn::data::Decimal DecimalOf(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<zn::data::Decimal>())
+        return v.value<zn::data::Decimal>();
+    return zn::sql::ParseNumber(v.toString()).value_or(zn::data::Decimal());
+}
+
+QPushButton* Button(const QString& name, const QString& caption)
+{
+    auto* btn = new QPushButton(caption);
+    btn->setObjectName(name);
+    btn->setMinimumSize(80, 28);
+    // Enter belongs to the dialog: it moves on, or saves from the remark.
+    btn->setAutoDefault(false);
+    return btn;
+}
+
+QLineEdit* Edit(const QString& name, int maxLength)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(name);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// The category picker of every editor: the choice dialog on the kind's category table.
+bool ChooseWithDialog(QWidget* owner, TDm1& dm, const QString& flTb, const QString& selected,
+                      QString& path, QString& code)
+{
+    TfrmFenLeiXuanZe dialog(dm, owner);
+    dialog.FlTb = flTb;
+    dialog.SelectedFenLei = selected;
+    dialog.exec();
+    if (!dialog.HadSelected)
+        return false;
+    const QTreeWidgetItem* node = dialog.tv1->currentItem();
+    path = TTreeViewZenQiang::GetNodePath(node);
+    code = TTreeViewZenQiang::NodeCode(node);
+    return true;
+}
+
+}  // namespace
+
+TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    lblTitle = new QLabel;
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = lblTitle->font();
+    titleFont.setPointSize(titleFont.pointSize() + 6);
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    lblTitle->setAlignment(Qt::AlignCenter);
+
+    EdtJianMa = Edit(QStringLiteral("EdtJianMa"), 50);
+    EdtLbPath = Edit(QStringLiteral("EdtLbPath"), 0);
+    EdtLbPath->setReadOnly(true);
+    btnLb = new QToolButton;
+    btnLb->setObjectName(QStringLiteral("btnLb"));
+    btnLb->setText(QStringLiteral(">>"));
+    edtLbbh = Edit(QStringLiteral("edtLbbh"), 0);
+    edtLbbh->setVisible(false);
+    edtBz = Edit(QStringLiteral("edtBz"), 50);
+    chkAfterSaveAdd = new QCheckBox(QStringLiteral("保存后不关闭继续添加新记录"));
+    chkAfterSaveAdd->setObjectName(kAfterSaveAddKey);
+    btnSave = Button(QStringLiteral("btnSave"), QStringLiteral("保存"));
+    btnCancel = Button(QStringLiteral("btnCancel"), QStringLiteral("取消"));
+
+    Bind(QStringLiteral("jm"), EdtJianMa, FieldKind::Text);
+    Bind(QStringLiteral("lbpath"), EdtLbPath, FieldKind::Text);
+    Bind(QStringLiteral("lbbh"), edtLbbh, FieldKind::Category);
+    Bind(QStringLiteral("bz"), edtBz, FieldKind::Text);
+
+    fFields = new QGridLayout;
+    fFields->setHorizontalSpacing(10);
+    fFields->setColumnMinimumWidth(1, 260);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chkAfterSaveAdd);
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(20, 12, 20, 12);
+    main->setSpacing(12);
+    main->addWidget(lblTitle);
+    main->addLayout(fFields);
+    main->addWidget(edtLbbh);
+    main->addLayout(buttons);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    ChooseCategory = [this](const QString& selected, QString& path, QString& code) {
+        return ChooseWithDialog(this, Dm(), FlTb, selected, path, code);
+    };
+    connect(btnLb, &QToolButton::clicked, this, &TFrmJiBenZiLiaoXinXiBase::PickCategory);
+    connect(btnSave, &QPushButton::clicked, this, &TFrmJiBenZiLiaoXinXiBase::Save);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFrmJiBenZiLiaoXinXiBase::~TFrmJiBenZiLiaoXinXiBase() = default;
+
+QString TFrmJiBenZiLiaoXinXiBase::NewId()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+}
+
+// ---- building
+
+void TFrmJiBenZiLiaoXinXiBase::AddRow(const QString& caption, QWidget* control)
+{
+    const int row = fFields->rowCount();
+    auto* label = new QLabel(caption);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fFields->addWidget(label, row, 0);
+    fFields->addWidget(control, row, 1);
+}
+
+void TFrmJiBenZiLiaoXinXiBase::Bind(const QString& column, QWidget* control, FieldKind kind)
+{
+    fBindings.append({column, control, kind});
+}
+
+const TFrmJiBenZiLiaoXinXiBase::Binding* TFrmJiBenZiLiaoXinXiBase::Find(const QString& column) const
+{
+    for (const Binding& b : fBindings) {
+        if (b.column.compare(column, Qt::CaseInsensitive) == 0)
+            return &b;
+    }
+    return nullptr;
+}
+
+QLineEdit* TFrmJiBenZiLiaoXinXiBase::AddEdit(const QString& name, const QString& caption,
+                                             int maxLength, const QString& column)
+{
+    QLineEdit* edit = Edit(name, maxLength);
+    AddRow(caption, edit);
+    Bind(column, edit, FieldKind::Text);
+    return edit;
+}
+
+QLineEdit* TFrmJiBenZiLiaoXinXiBase::AddPrice(const QString& name, const QString& caption,
+                                              const QString& column)
+{
+    QLineEdit* edit = Edit(name, 0);
+    edit->setAlignment(Qt::AlignRight);
+    AddRow(caption, edit);
+    Bind(column, edit, FieldKind::Price);
+    connect(edit, &QLineEdit::editingFinished, this,
+            [this, edit] { edit->setText(PriceText(edit->text())); });
+    return edit;
+}
+
+QComboBox* TFrmJiBenZiLiaoXinXiBase::AddChoice(const QString& name, const QString& caption,
+                                               const QStringList& items, const QString& column)
+{
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->addItems(items);
+    AddRow(caption, combo);
+    Bind(column, combo, FieldKind::Choice);
+    return combo;
+}
+
+QDateEdit* TFrmJiBenZiLiaoXinXiBase::AddDate(const QString& name, const QString& caption,
+                                             const QString& column)
+{
+    auto* date = new QDateEdit(QDate::currentDate());
+    date->setObjectName(name);
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    AddRow(caption, date);
+    Bind(column, date, FieldKind::Date);
+    return date;
+}
+
+void TFrmJiBenZiLiaoXinXiBase::AddJianMaRow()
+{
+    AddRow(QStringLiteral("简码"), EdtJianMa);
+}
+
+void TFrmJiBenZiLiaoXinXiBase::AddCategoryRow()
+{
+    auto* box = new QWidget;
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(2);
+    line->addWidget(EdtLbPath);
+    line->addWidget(btnLb);
+    AddRow(QStringLiteral("类别"), box);
+}
+
+void TFrmJiBenZiLiaoXinXiBase::AddBzRow()
+{
+    AddRow(QStringLiteral("备注"), edtBz);
+}
+
+// ---- showing
+
+QString TFrmJiBenZiLiaoXinXiBase::PriceText(const QString& typed) const
+{
+    return FormatDecimals(XtszInfo().DanJiaXiaoSu,
+                          zn::sql::ParseNumber(typed).value_or(zn::data::Decimal()));
+}
+
+bool TFrmJiBenZiLiaoXinXiBase::LoadOnShow()
+{
+    EdtLbPath->setText(CurentLbPath);
+    edtLbbh->setText(CurentLbbh);
+    for (const Binding& b : std::as_const(fBindings)) {
+        if (b.kind == FieldKind::Price)
+            static_cast<QLineEdit*>(b.control)->setText(PriceText(QString()));
+    }
+    if (LbzdSetPro)
+        LbzdSetPro(Lbzd);
+    chkAfterSaveAdd->setChecked(ReadSetting(kAfterSaveAddKey, true));
+    switch (DanJuXianShiFangShi) {
+        case ModeAdd:
+        case ModeCopyAdd:
+            setWindowTitle(Caption + QStringLiteral(" @ 添加"));
+            break;
+        case ModeView:
+            setWindowTitle(Caption + QStringLiteral(" @ 查看"));
+            btnSave->hide();
+            chkAfterSaveAdd->hide();
+            SetSelfReadOnly();
+            break;
+        case ModeModify:
+            setWindowTitle(Caption + QStringLiteral(" @ 修改"));
+            chkAfterSaveAdd->hide();
+            break;
+        default:
+            ShowInfo(QStringLiteral("载入参数选项错误！"));
+            return false;
+    }
+    if (DanJuXianShiFangShi != ModeAdd && !FillCtrls())
+        return false;
+    lblTitle->setText(windowTitle());
+    EdtJianMa->setFocus();
+    return true;
+}
+
+bool TFrmJiBenZiLiaoXinXiBase::FirstLoad()
+{
+    return LoadOnShow();
+}
+
+void TFrmJiBenZiLiaoXinXiBase::OnClosing()
+{
+    WriteSetting(kAfterSaveAddKey, chkAfterSaveAdd->isChecked());
+}
+
+bool TFrmJiBenZiLiaoXinXiBase::FillCtrls()
+{
+    QList<zn::data::MemDataSet> result;
+    {
+        const BusyScope busy = Busy();
+        const QString sql = QStringLiteral("select * from ") + ReadProc + QLatin1Char('(') +
+                            zn::sql::Quoted(IDValue) + QLatin1Char(',') +
+                            zn::sql::Quoted(kRootLabel) + QLatin1Char(')');
+        if (!Dm().dmQuery({sql}, result, busy.TiShi(), QxNone))
+            return false;
+    }
+    const zn::data::MemDataSet& ds = result.first();
+    if (ds.rowCount() != 1) {
+        ShowInfo(QStringLiteral("此记录在数据库中不存在！"));
+        return false;
+    }
+    try {
+        for (const Binding& b : std::as_const(fBindings)) {
+            const int col = ds.fieldIndex(b.column);
+            if (col < 0)
+                continue;
+            const QVariant v = ds.value(0, col);
+            switch (b.kind) {
+                case FieldKind::Text:
+                case FieldKind::Category:
+                    static_cast<QLineEdit*>(b.control)->setText(v.toString());
+                    break;
+                case FieldKind::Price:
+                    static_cast<QLineEdit*>(b.control)->setText(
+                        FormatDecimals(XtszInfo().DanJiaXiaoSu, DecimalOf(v)));
+                    break;
+                case FieldKind::Choice: {
+                    auto* combo = static_cast<QComboBox*>(b.control);
+                    combo->setCurrentIndex(qMax(0, combo->findText(v.toString())));
+                    break;
+                }
+                case FieldKind::Date:
+                    // A record without the date keeps the picker's day: a picker holds no
+                    // empty date.
+                    if (v.toDate().isValid())
+                        static_cast<QDateEdit*>(b.control)->setDate(v.toDate());
+                    break;
+            }
+        }
+    } catch (const std::exception& e) {
+        ShowErrorAndLog(QStringLiteral("数据读取错误!"), QString::fromLocal8Bit(e.what()),
+                        AppInfo().LogFile, 201010080849);
+        return false;
+    }
+    return true;
+}
+
+// ---- saving
+
+bool TFrmJiBenZiLiaoXinXiBase::BeforeSaveCheck()
+{
+    TrimFormTexts(this);
+    if (NameEdit != nullptr && NameEdit->text().isEmpty()) {
+        ShowInfo(EmptyNameText);
+        NameEdit->setFocus();
+        return false;
+    }
+    if (FocusJianMaAfterCheck)
+        EdtJianMa->setFocus();
+    return true;
+}
+
+QString TFrmJiBenZiLiaoXinXiBase::Literal(const Binding& b) const
+{
+    switch (b.kind) {
+        case FieldKind::Text:
+            return zn::sql::Quoted(static_cast<const QLineEdit*>(b.control)->text());
+        case FieldKind::Category: {
+            const QString code = static_cast<const QLineEdit*>(b.control)->text();
+            return code.isEmpty() ? QStringLiteral("null") : zn::sql::Quoted(code);
+        }
+        case FieldKind::Price:
+            return PriceText(static_cast<const QLineEdit*>(b.control)->text());
+        case FieldKind::Choice:
+            return zn::sql::Quoted(static_cast<const QComboBox*>(b.control)->currentText());
+        case FieldKind::Date:
+            return zn::sql::Quoted(static_cast<const QDateEdit*>(b.control)->date().toString(
+                QStringLiteral("yyyy-M-d")));
+    }
+    return QStringLiteral("null");
+}
+
+void TFrmJiBenZiLiaoXinXiBase::SetSaveSql(QStringList& Sql)
+{
+    Sql.clear();
+    const bool isNew = DanJuXianShiFangShi == ModeAdd || DanJuXianShiFangShi == ModeCopyAdd;
+    if (!isNew && DanJuXianShiFangShi != ModeModify) {
+        ShowInfo(QStringLiteral("传入参数错误，无法获得sql！"));
+        return;
+    }
+    QStringList values;
+    QStringList assignments;
+    for (const QString& column : std::as_const(SaveColumns)) {
+        const Binding* b = Find(column);
+        const QString value = b != nullptr ? Literal(*b) : QStringLiteral("null");
+        values << value;
+        assignments << column + QStringLiteral(" = ") + value;
+    }
+    if (isNew) {
+        IDValue = NewId();
+        Sql << InsertHead + zn::sql::Quoted(IDValue) + QLatin1Char(',') +
+                   values.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else {
+        Sql << QStringLiteral("update ") + ZlTb + QStringLiteral(" set   ") +
+                   assignments.join(QStringLiteral(", ")) + QStringLiteral(" where id = ") +
+                   zn::sql::Quoted(IDValue);
+    }
+}
+
+void TFrmJiBenZiLiaoXinXiBase::SetCmdSql(QStringList& Sql)
+{
+    Sql = QStringList{Lbzd.GetSql() + QStringLiteral(" from ") + ZlSt +
+                      QStringLiteral(" where id = ") + zn::sql::Quoted(IDValue)};
+}
+
+bool TFrmJiBenZiLiaoXinXiBase::SaveToDb()
+{
+    const BusyScope busy = Busy();
+    QStringList exeSql;
+    SetSaveSql(exeSql);
+    if (exeSql.isEmpty())
+        return false;
+    QStringList openSql;
+    SetCmdSql(openSql);
+    const bool modify = DanJuXianShiFangShi == ModeModify;
+    TCommandInfo cmd;
+    cmd.MessageID = modify ? CmdRecordChanged : CmdRecordAdded;
+    cmd.Par1 = ZlSt;
+    cmd.CtrlFormHandle = CmdFormHwnd;
+    QString reStr;
+    if (Dm().dmExcSql(exeSql, openSql, reStr, busy.TiShi(), cmd, modify ? ZlXgQx : ZlTjQx))
+        return true;
+    ShowSaveFailure(reStr);
+    return false;
+}
+
+void TFrmJiBenZiLiaoXinXiBase::ShowSaveFailure(const QString& reStr)
+{
+    if (reStr.contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive))
+        ShowInfo(QStringLiteral("所属分类不存在！"));
+    else if (reStr.contains(QStringLiteral("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive))
+        ShowInfo(QStringLiteral("数据库中已存在相同记录！"));
+    else
+        ShowInfo(QStringLiteral("保存到数据库失败！a") + reStr);
+}
+
+bool TFrmJiBenZiLiaoXinXiBase::Save()
+{
+    if (!BeforeSaveCheck() || !SaveToDb())
+        return false;
+    ShowMessage(QStringLiteral("保存成功！"));
+    const bool isNew = DanJuXianShiFangShi == ModeAdd || DanJuXianShiFangShi == ModeCopyAdd;
+    if (isNew && chkAfterSaveAdd->isChecked()) {
+        DelSelfText();
+        EdtJianMa->setFocus();
+    } else {
+        accept();
+    }
+    return true;
+}
+
+void TFrmJiBenZiLiaoXinXiBase::SetSelfReadOnly()
+{
+    SetFormReadOnly(this);
+}
+
+void TFrmJiBenZiLiaoXinXiBase::DelSelfText()
+{
+    ClearFormTexts(this);
+    // A drop-down list has no text of its own to empty: it loses its choice.
+    for (const Binding& b : std::as_const(fBindings)) {
+        if (b.kind == FieldKind::Choice)
+            static_cast<QComboBox*>(b.control)->setCurrentIndex(-1);
+    }
+}
+
+void TFrmJiBenZiLiaoXinXiBase::PickCategory()
+{
+    QString path;
+    QString code;
+    if (!ChooseCategory || !ChooseCategory(edtLbbh->text(), path, code))
+        return;
+    EdtLbPath->setText(path);
+    edtLbbh->setText(code);
+}
+
+void TFrmJiBenZiLiaoXinXiBase::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
+        TFrmBase::keyPressEvent(event);
+        return;
+    }
+    if (focusWidget() == edtBz) {
+        if (!btnSave->isHidden())
+            btnSave->click();
+    } else {
+        focusNextChild();
+    }
+    event->accept();
+}
+
+bool ShowXinXi(const QString& className, QWidget* owner, TDm1& dm, int mode, const QString& id,
+               const QString& lbbh, const QString& lbPath, std::uint32_t cmdFormHandle)
+{
+    FormRequest request;
+    request.owner = owner;
+    request.dm = &dm;
+    request.modal = true;
+    request.displayMode = mode;
+    request.cmdFormHandle = cmdFormHandle;
+    QPointer<QDialog> window = FormRegistry::Create(className, request);
+    auto* form = qobject_cast<TFrmJiBenZiLiaoXinXiBase*>(window.data());
+    if (form == nullptr) {
+        delete window.data();
+        return false;
+    }
+    form->IDValue = id;
+    form->CurentLbbh = lbbh;
+    form->CurentLbPath = lbPath;
+    form->fIsShowModal = true;
+    form->ChuShiZhi();
+    form->exec();
+    delete window.data();
+    return true;
+}
+
+}  // namespace zn::client

@@ -1,0 +1,44 @@
+#include "client/basicdata/frmsangpinxinxi.h"
+
+#include "client/core/lbzdsetpro.h"
+#include "shared/contract.h"
+
+namespace zn::client {
+
+TFrmSangPinZiLiaoXinXi::TFrmSangPinZiLiaoXinXi(TDm1& dm, QWidget* parent)
+    : TFrmJiBenZiLiaoXinXiBase(dm, parent)
+{
+    setObjectName(QStringLiteral("FrmSangPinZiLiaoXinXi"));
+    AddJianMaRow();
+    edtSpmc =
+        AddEdit(QStringLiteral("edtSpmc"), QStringLiteral("商品名称"), 50, QStringLiteral("spmc"));
+    edtXhgg =
+        AddEdit(QStringLiteral("edtXhgg"), QStringLiteral("型号规格"), 50, QStringLiteral("xhgg"));
+    AddCategoryRow();
+    EdtDanWei =
+        AddEdit(QStringLiteral("EdtDanWei"), QStringLiteral("单位"), 10, QStringLiteral("dw"));
+    EdtDj = AddPrice(QStringLiteral("EdtDj"), QStringLiteral("单价"), QStringLiteral("dj"));
+    AddBzRow();
+    NameEdit = edtSpmc;
+}
+
+void TFrmSangPinZiLiaoXinXi::ChuShiZhi()
+{
+    sName = QStringLiteral("SpZlXxSname");
+    Caption = QStringLiteral("商品资料信息");
+    setWindowTitle(Caption);
+    ZlTb = ZlSt = QStringLiteral("spzl");
+    FlTb = QStringLiteral("spfl");
+    const QxBasicData qx = QxBasicDataFrom(QxSangPin);
+    ZlTjQx = qx.ZlTjQx;
+    ZlXgQx = qx.ZlXgQx;
+    LbzdSetPro = SangPinLbzdSetPro;
+    ReadProc = QStringLiteral("fun_spxq");
+    InsertHead = QStringLiteral("insert into spzl(Id, spmc, xhgg, dw, dj, bz, lbbh, jm) values (");
+    SaveColumns = QStringList{
+        QStringLiteral("spmc"), QStringLiteral("xhgg"), QStringLiteral("dw"), QStringLiteral("dj"),
+        QStringLiteral("bz"),   QStringLiteral("lbbh"), QStringLiteral("jm")};
+    EmptyNameText = QStringLiteral("商品名称不能为空！");
+}
+
+}  // namespace zn::client

@@ -1,0 +1,54 @@
+#include "client/basicdata/frmyuangonxinxi.h"
+
+#include "client/core/lbzdsetpro.h"
+#include "shared/contract.h"
+
+namespace zn::client {
+
+TFrmYuanGonZiLiaoXinXi::TFrmYuanGonZiLiaoXinXi(TDm1& dm, QWidget* parent)
+    : TFrmJiBenZiLiaoXinXiBase(dm, parent)
+{
+    setObjectName(QStringLiteral("FrmYuanGonZiLiaoXinXi"));
+    AddJianMaRow();
+    EdtYgxm =
+        AddEdit(QStringLiteral("EdtYgxm"), QStringLiteral("员工姓名"), 16, QStringLiteral("ygxm"));
+    cbbXb = AddChoice(QStringLiteral("cbbXb"), QStringLiteral("性别"),
+                      {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("xb"));
+    AddCategoryRow();
+    dtp1 = AddDate(QStringLiteral("dtp1"), QStringLiteral("出生日期"), QStringLiteral("csrq"));
+    dtp2 = AddDate(QStringLiteral("dtp2"), QStringLiteral("入企日期"), QStringLiteral("rqrq"));
+    edtSfzh =
+        AddEdit(QStringLiteral("edtSfzh"), QStringLiteral("身份证号"), 18, QStringLiteral("sfzh"));
+    EdtSjhm =
+        AddEdit(QStringLiteral("EdtSjhm"), QStringLiteral("手机号码"), 11, QStringLiteral("sjhm"));
+    // An address does not fit the mobile number's 11 characters.
+    EdtDzyj =
+        AddEdit(QStringLiteral("EdtDzyj"), QStringLiteral("电子邮件"), 50, QStringLiteral("dzyj"));
+    AddBzRow();
+    NameEdit = EdtYgxm;
+    FocusJianMaAfterCheck = true;
+}
+
+void TFrmYuanGonZiLiaoXinXi::ChuShiZhi()
+{
+    sName = QStringLiteral("YgzlXxSname");
+    Caption = QStringLiteral("员工资料");
+    setWindowTitle(Caption);
+    ZlTb = ZlSt = QStringLiteral("ygzl");
+    FlTb = QStringLiteral("ygfl");
+    const QxBasicData qx = QxBasicDataFrom(QxYuanGon);
+    ZlTjQx = qx.ZlTjQx;
+    ZlXgQx = qx.ZlXgQx;
+    LbzdSetPro = YuanGonLbzdSetPro;
+    ReadProc = QStringLiteral("fun_ygxxxq");
+    InsertHead = QStringLiteral(
+        "insert into ygzl(Id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values (");
+    SaveColumns =
+        QStringList{QStringLiteral("ygxm"), QStringLiteral("xb"),   QStringLiteral("csrq"),
+                    QStringLiteral("rqrq"), QStringLiteral("sfzh"), QStringLiteral("sjhm"),
+                    QStringLiteral("dzyj"), QStringLiteral("bz"),   QStringLiteral("lbbh"),
+                    QStringLiteral("jm")};
+    EmptyNameText = QStringLiteral("员工姓名不能为空！");
+}
+
+}  // namespace zn::client
