@@ -73,7 +73,8 @@ public:
     }
     void setBit(qsizetype at, int i)
     {
-        m_bytes.data()[at + i / 8] |= static_cast<char>(1u << (i % 8));
+        char& byte = m_bytes.data()[at + i / 8];
+        byte = static_cast<char>(static_cast<unsigned char>(byte) | (1u << (i % 8)));
     }
     QByteArray take()
     {
