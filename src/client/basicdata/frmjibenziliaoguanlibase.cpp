@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "client/basicdata/frmjibenziliaoguanliqitasezhi.h"
 #include "client/basicdata/ttreeviewzenqiang.h"
 #include "client/core/clientcontext.h"
 #include "client/core/formregistry.h"
@@ -117,7 +118,6 @@ void TFrmJiBenZiLiaoGuanLiBase::BuildUi()
     btnSheZhi->setPopupMode(QToolButton::InstantPopup);
     toolbar->addWidget(btnSheZhi);
     btnExcel = button("保存Excel", "btnExcel");
-    btnExcel->setEnabled(false);  // spreadsheet export is not built yet
     sb1 = new SearchBar(this);
     sb1->setLogicalSearch(LogicalSearch::Mark);
     toolbar->addWidget(sb1);
@@ -180,6 +180,7 @@ void TFrmJiBenZiLiaoGuanLiBase::BuildUi()
     connect(btnXiuGai, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::XiuGai);
     connect(btnShanChu, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ShanChu);
     connect(btnXuanZe, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::XuanZe);
+    connect(btnExcel, &QPushButton::clicked, fList, &PagedList::SaveExcel);
     connect(btnHideLeft, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ToggleLeftPanel);
     connect(sb1, &SearchBar::searchRequested, this, &TFrmJiBenZiLiaoGuanLiBase::Search);
     connect(tv1, &QTreeWidget::currentItemChanged, this,
@@ -218,12 +219,29 @@ void TFrmJiBenZiLiaoGuanLiBase::BuildMenus()
         actShanChuFenLei->setEnabled(user.GetQuanXian(Qx.ZlScQx));
     });
 
-    // The settings menu waits for the column and other-settings dialogs.
-    auto* pmSheZhi = new QMenu(this);
-    pmSheZhi->addAction(QStringLiteral("列显示设置"))->setEnabled(false);
+    pmSheZhi = new QMenu(this);
+    actLieSheZhi = pmSheZhi->addAction(QStringLiteral("列显示设置"));
     pmSheZhi->addSeparator();
-    pmSheZhi->addAction(QStringLiteral("其他设置"))->setEnabled(false);
+    actQiTaSheZhi = pmSheZhi->addAction(QStringLiteral("其他设置"));
     btnSheZhi->setMenu(pmSheZhi);
+    connect(actLieSheZhi, &QAction::triggered, this, &TFrmJiBenZiLiaoGuanLiBase::LieSheZhi);
+    connect(actQiTaSheZhi, &QAction::triggered, this, &TFrmJiBenZiLiaoGuanLiBase::QiTaSheZhi);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::LieSheZhi()
+{
+    if (fLayout != nullptr && fLayout->EditColumns(this))
+        fList->ShowSortArrows();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::QiTaSheZhi()
+{
+    TFrmJiBenZiLiaoGuanLiQiTaSeZhi dialog(this);
+    dialog.ChkIsLoadFenLeiSu->setChecked(fIsLoadFenLeiSu);
+    dialog.exec();
+    // Takes effect when the list next opens: the tree is not built or taken away now.
+    if (dialog.HadSave)
+        WriteSetting(kKeyLoadTree, dialog.ChkIsLoadFenLeiSu->isChecked());
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::GridMenu(int /*row*/, const QPoint& globalPos)

@@ -90,6 +90,9 @@ public:
     QAction* actXinJianXiaJi = nullptr;
     QAction* actXiuGaiFenLei = nullptr;
     QAction* actShanChuFenLei = nullptr;
+    QMenu* pmSheZhi = nullptr;
+    QAction* actLieSheZhi = nullptr;
+    QAction* actQiTaSheZhi = nullptr;
 
     // The rows of the page on screen (ClientDataSetZb).
     const zn::data::MemDataSet& ClientDataSetZb() const;
@@ -122,6 +125,12 @@ public:
     void XinJianXiaJiFenLei();
     void XiuGaiFenLei();
     void ShanChuFenLei();
+
+    // ---- settings menu
+    // "列显示设置"
+    void LieSheZhi();
+    // "其他设置"
+    void QiTaSheZhi();
 
     // ---- record actions
     void ChaKan();

@@ -1,5 +1,6 @@
 #include "client/core/gridlayout.h"
 
+#include "client/core/tfrmcolinfoset.h"
 #include "platform/grid/datagrid.h"
 #include "shared/widgets/colsgrid.h"
 
@@ -46,6 +47,19 @@ void GridLayout::RefreshDecimals(zn::data::MemDataSet* ds)
     }
     if (ds)
         fCols.FormatCds(*ds);
+}
+
+bool GridLayout::EditColumns(QWidget* parent)
+{
+    TakeFromGrid();
+    TFrmColInfoSet dialog(parent);
+    dialog.Lbzd = &fCols;
+    dialog.ShowType = TSetType::Xs;
+    dialog.exec();
+    if (!dialog.HasSave)
+        return false;
+    FillDbgrdCol(fCols, fGrid);
+    return true;
 }
 
 }  // namespace zn::client

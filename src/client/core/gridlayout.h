@@ -4,6 +4,8 @@
 
 #include "shared/tcols_vk.h"
 
+class QWidget;
+
 namespace zn::data {
 class MemDataSet;
 }
@@ -31,6 +33,9 @@ public:
     // After the system settings changed: decimals of the default table into the model (widths,
     // order and the user's choices stay) and the dataset formatted again.
     void RefreshDecimals(zn::data::MemDataSet* ds);
+    // "列显示设置": the grid's widths and order into the model, the column dialog in display
+    // mode over it and, when the user saved, the grid's columns built again. True when saved.
+    bool EditColumns(QWidget* parent);
 
     TCols_vk& Cols() const { return fCols; }
     zn::grid::DataGrid& Grid() const { return fGrid; }

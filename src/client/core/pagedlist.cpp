@@ -1,10 +1,15 @@
 #include "client/core/pagedlist.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
+
 #include "client/core/basefrm.h"
 #include "client/core/listquery.h"
 #include "client/core/pagerbar.h"
 #include "client/core/sujumukuai.h"
+#include "client/core/tfrmpaixusezhi.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/xlsxexport.h"
 #include "shared/widgets/my_dlgbox.h"
 
 namespace zn::client {
@@ -14,6 +19,7 @@ PagedList::PagedList(TFrmBase& form, zn::grid::DataGrid& grid, PagerBar& pager, 
 {
     connect(&fPager, &PagerBar::pageRequested, this, [this](int page) { LoadPage(page); });
     connect(&fGrid, &zn::grid::DataGrid::titleClicked, this, &PagedList::TitleClicked);
+    connect(&fPager, &PagerBar::sortSettingsRequested, this, &PagedList::EditSortSettings);
 }
 
 bool PagedList::Load()
@@ -67,6 +73,46 @@ void PagedList::TitleClicked(const QString& field)
 void PagedList::ShowSortArrows()
 {
     SetSortArrows(fGrid, fCols);
+}
+
+bool PagedList::EditSortSettings()
+{
+    TFrmPaiXuSeZhi dialog(&fForm);
+    dialog.Lbzd = &fCols;
+    dialog.ChuShiZhi();
+    dialog.exec();
+    fPager.setSortType(fCols.SortType);
+    if (!dialog.HadSave)
+        return false;
+    Load();
+    return true;
+}
+
+bool PagedList::SaveExcel()
+{
+    if (Data.rowCount() == 0) {
+        ShowInfo(QStringLiteral("当前没有可供操作的记录！"));
+        return false;
+    }
+    // The overwrite question is ours, so that every list asks it in the same words.
+    QString path = QFileDialog::getSaveFileName(&fForm, QStringLiteral("保存Excel"), QString(),
+                                                QStringLiteral("Excel文件(*.xlsx)"), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return false;
+    const QFileInfo chosen(path);
+    if (!chosen.suffix().isEmpty())
+        path.chop(chosen.suffix().size() + 1);
+    path += QStringLiteral(".xlsx");
+    if (QFileInfo::exists(path) &&
+        AskYesNo(QStringLiteral("目标文件已存在，确认覆盖目标文件吗？")) != kIdYes)
+        return false;
+    QString error;
+    if (!zn::grid::exportToXlsx(fGrid, path, &error)) {
+        ShowInfo(QStringLiteral("保存Excel文件失败：") + error);
+        return false;
+    }
+    return true;
 }
 
 int PagedList::RowOfKey(const QString& key) const

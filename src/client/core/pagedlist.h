@@ -45,6 +45,12 @@ public:
     void TitleClicked(const QString& field);
     // Rewrites the titles' sort arrows (after the column model changed).
     void ShowSortArrows();
+    // "多列排序": the sort dialog over the model; reloads when the user saved. The pager's
+    // button then names the sort mode in force. True when saved.
+    bool EditSortSettings();
+    // "保存Excel": the rows of the page into a spreadsheet file the user names. False when
+    // there was nothing to save, the user gave up or the file could not be written (told).
+    bool SaveExcel();
 
     // ---- sync commands
     // The row holding key in KeyField; -1 when it is not on the page.

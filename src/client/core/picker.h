@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include "platform/dataset/memdataset.h"
+
+class QWidget;
 
 namespace zn::client {
 
@@ -16,5 +20,12 @@ public:
     // The chosen rows with every field of the list; empty when nothing was chosen.
     virtual const zn::data::MemDataSet& Selected() const = 0;
 };
+
+class TDm1;
+
+// Opens the registered picker className in selection mode, modal over owner, and waits. True
+// when the user chose; chosen then holds the chosen rows. False when the user closed the
+// window or className names no picker.
+bool PickRecord(const QString& className, QWidget* owner, TDm1* dm, zn::data::MemDataSet& chosen);
 
 }  // namespace zn::client

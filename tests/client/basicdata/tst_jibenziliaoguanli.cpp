@@ -6,17 +6,21 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "boxrecorder.h"
+#include "client/basicdata/frmjibenziliaoguanliqitasezhi.h"
 #include "client/basicdata/frmsangpinziliaoguanli.h"
 #include "client/basicdata/frmyuangonziliaoguanli.h"
 #include "client/basicdata/ttreeviewzenqiang.h"
 #include "client/core/pagedlist.h"
 #include "client/core/pagerbar.h"
 #include "client/core/searchbar.h"
+#include "client/core/tfrmcolinfoset.h"
 #include "fakeremote.h"
 #include "platform/grid/datagrid.h"
+#include "whenmodal.h"
 
 using namespace zn::test;
 using namespace zn::client;
@@ -125,6 +129,8 @@ private slots:
     void deletingAnOperatorIsRefusedWithItsOwnText();
     void addedRecordsAreMergedOnlyIntoTheCategoryShown();
     void editorHandOff();
+    void treeSwitchedOffFromTheNextOpening();
+    void columnSettingsKeepTheSortArrow();
 
 private:
     // Shows a product list in management mode and waits for its first page.
@@ -503,3 +509,52 @@ void TstJiBenZiLiaoGuanLi::editorHandOff()
 
 QTEST_MAIN(TstJiBenZiLiaoGuanLi)
 #include "tst_jibenziliaoguanli.moc"
+
+void TstJiBenZiLiaoGuanLi::treeSwitchedOffFromTheNextOpening()
+{
+    open();
+    whenModal<TFrmJiBenZiLiaoGuanLiQiTaSeZhi>([](TFrmJiBenZiLiaoGuanLiQiTaSeZhi* d) {
+        QVERIFY(d->ChkIsLoadFenLeiSu->isChecked());
+        d->ChkIsLoadFenLeiSu->setChecked(false);
+        d->btnBaoCun->click();
+    });
+    list->actQiTaSheZhi->trigger();
+    // Not before the list opens again.
+    QVERIFY(list->pnlLeft->isVisible());
+    list->close();
+    list = std::make_unique<TFrmSangPinZiLiaoGuanLi>(*dm);
+    remote->clearCalls();
+
+    list->ChuShiZhi();
+    list->show();
+    QTRY_COMPARE(remote->calls().size(), 1);
+    QCOMPARE(remote->calls()[0].statements, (QStringList{countSql(), pageSql(1, 50)}));
+    QVERIFY(!list->pnlLeft->isVisible());
+    QVERIFY(!list->btnFenLei->isVisible());
+    QCOMPARE(list->DbGrd1->rowCount(), 2);
+
+    // Cancelling the dialog keeps what was saved.
+    whenModal<TFrmJiBenZiLiaoGuanLiQiTaSeZhi>([](TFrmJiBenZiLiaoGuanLiQiTaSeZhi* d) {
+        QVERIFY(!d->ChkIsLoadFenLeiSu->isChecked());
+        d->ChkIsLoadFenLeiSu->setChecked(true);
+        d->btnQuXiao->click();
+    });
+    list->actQiTaSheZhi->trigger();
+    list->close();
+    list = std::make_unique<TFrmSangPinZiLiaoGuanLi>(*dm);
+    list->ChuShiZhi();
+    list->show();
+    QTRY_VERIFY(list->DbGrd1->rowCount() == 2);
+    QVERIFY(!list->pnlLeft->isVisible());
+}
+
+void TstJiBenZiLiaoGuanLi::columnSettingsKeepTheSortArrow()
+{
+    open();
+    const QString caption = list->DbGrd1->columnCaption(QStringLiteral("SPMC"));
+    QVERIFY(caption.endsWith(QStringLiteral("↓")));
+    whenModal<TFrmColInfoSet>(
+        [](TFrmColInfoSet* d) { d->findChild<QPushButton*>(QStringLiteral("btnSave"))->click(); });
+    list->actLieSheZhi->trigger();
+    QCOMPARE(list->DbGrd1->columnCaption(QStringLiteral("SPMC")), caption);
+}

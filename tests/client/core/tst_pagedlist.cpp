@@ -1,4 +1,10 @@
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -6,8 +12,10 @@
 #include "client/core/basefrm.h"
 #include "client/core/pagedlist.h"
 #include "client/core/pagerbar.h"
+#include "client/core/tfrmpaixusezhi.h"
 #include "fakeremote.h"
 #include "platform/grid/datagrid.h"
+#include "whenmodal.h"
 
 using namespace zn::test;
 using namespace zn::client;
@@ -105,6 +113,9 @@ private slots:
     void failedLoadKeepsThePreviousRows();
     void titleClickSortsAndShowsTheArrow();
     void syncRowsChangeThePageWithoutReloading();
+    void sortDialogSwitchesToSeveralColumns();
+    void excelExport_data();
+    void excelExport();
 
 private:
     std::unique_ptr<FakeRemote> remote;
@@ -242,3 +253,99 @@ void TstPagedList::syncRowsChangeThePageWithoutReloading()
 
 QTEST_MAIN(TstPagedList)
 #include "tst_pagedlist.moc"
+
+void TstPagedList::sortDialogSwitchesToSeveralColumns()
+{
+    remote->answer(
+        [](const QString& sql) { return sql.startsWith(QStringLiteral("select count")); },
+        count(1));
+    remote->answer([](const QString& sql) { return sql.startsWith(QStringLiteral("select lsh")); },
+                   rows({{"1", "A"}}));
+    auto* sortButton = window->pager->findChild<QPushButton*>(QStringLiteral("btnSortType"));
+    QVERIFY(sortButton != nullptr);
+    QCOMPARE(sortButton->text(), QStringLiteral("单列排序"));
+
+    // Cancelled: nothing is asked of the server.
+    whenModal<TFrmPaiXuSeZhi>([](TFrmPaiXuSeZhi* d) { d->close(); });
+    emit window->pager->sortSettingsRequested();
+    QVERIFY(remote->calls().isEmpty());
+
+    whenModal<TFrmPaiXuSeZhi>([](TFrmPaiXuSeZhi* d) {
+        d->findChild<QRadioButton*>(QStringLiteral("rbMulti"))->click();
+        auto* available = d->findChild<QListWidget*>(QStringLiteral("lstAvailable"));
+        available->setCurrentItem(
+            available->findItems(QStringLiteral("单据编号"), Qt::MatchExactly).value(0));
+        d->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+        d->findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+    });
+    emit window->pager->sortSettingsRequested();
+    QCOMPARE(window->cols.SortType, MuiltFieldSort);
+    QCOMPARE(remote->calls().size(), 1);
+    // The dialog adds a column descending.
+    QCOMPARE(remote->lastCall().statements.value(1), pageSql("djbh desc", 1, 2));
+    QCOMPARE(sortButton->text(), QStringLiteral("多列排序"));
+    QCOMPARE(window->grid->columnCaption(QStringLiteral("djbh")), QStringLiteral("单据编号↓"));
+}
+
+void TstPagedList::excelExport_data()
+{
+    QTest::addColumn<int>("rowsOnPage");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing on the page") << 0 << "" << false << 0 << ""
+                                         << "当前没有可供操作的记录！";
+    QTest::newRow("name without extension") << 2 << "单据" << false << 0 << "单据.xlsx"
+                                            << "";
+    QTest::newRow("extension replaced") << 2 << "单据.xls" << false << 0 << "单据.xlsx"
+                                        << "";
+    QTest::newRow("overwrite refused") << 2 << "旧.xlsx" << true << int(kIdNo) << ""
+                                       << "目标文件已存在，确认覆盖目标文件吗？";
+    QTest::newRow("overwrite accepted") << 2 << "旧.xlsx" << true << int(kIdYes) << "旧.xlsx"
+                                        << "目标文件已存在，确认覆盖目标文件吗？";
+}
+
+void TstPagedList::excelExport()
+{
+    QFETCH(int, rowsOnPage);
+    QFETCH(QString, typed);
+    QFETCH(bool, existing);
+    QFETCH(int, answer);
+    QFETCH(QString, written);
+    QFETCH(QString, message);
+
+    remote->answer(countSql(), count(rowsOnPage));
+    remote->answer(pageSql("lsh desc", 1, 2),
+                   rowsOnPage == 0 ? rows({}) : rows({{"2", "B"}, {"1", "A"}}));
+    QVERIFY(window->list->Load());
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(typed);
+    if (existing) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    BoxRecorder answers(answer);
+    if (rowsOnPage > 0) {
+        whenModal<QFileDialog>([target](QFileDialog* d) {
+            d->selectFile(target);
+            static_cast<QDialog*>(d)->accept();
+        });
+    }
+    const bool saved = window->list->SaveExcel();
+    QCOMPARE(saved, !written.isEmpty());
+    QCOMPARE(answers.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!written.isEmpty()) {
+        QFile file(dir.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(2) == "PK");
+    }
+    if (existing && written.isEmpty()) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+}
