@@ -25,6 +25,7 @@ std::vector<std::unique_ptr<Scenario>> allScenarios()
     list.push_back(makeSaveScenario());
     list.push_back(makeDocsScenario());
     list.push_back(makeSyncScenario());
+    list.push_back(makeBasicDataScenario());
     return list;
 }
 

@@ -28,6 +28,7 @@ std::unique_ptr<Scenario> makePageScenario();
 std::unique_ptr<Scenario> makeSaveScenario();
 std::unique_ptr<Scenario> makeDocsScenario();
 std::unique_ptr<Scenario> makeSyncScenario();
+std::unique_ptr<Scenario> makeBasicDataScenario();
 
 std::vector<std::unique_ptr<Scenario>> allScenarios();
 
