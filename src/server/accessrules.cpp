@@ -169,26 +169,36 @@ void CheckWrite(std::uint8_t position, const QString& text, const QString& calle
     refuseWrite(st);
 }
 
-void CheckDocumentWrite(bool isNew, const QString& text, const QString& lsh)
+bool CheckDocumentWrite(bool isNew, const QString& text, const QString& lsh)
 {
     static const QStringList kState = words("LSH YX YSH SH SHSJ");
     const WriteStatement st = writeOf(text);
     const QString key = QStringLiteral("LSH");
     if (st.table == QLatin1String(DocumentTables::kLines)) {
-        if (st.verb == WriteStatement::Insert)
-            return requireInserted(st, key, lsh);
-        if (st.verb == WriteStatement::Delete && !isNew)
-            return requireKey(st, key, lsh);
+        if (st.verb == WriteStatement::Insert) {
+            requireInserted(st, key, lsh);
+            return false;
+        }
+        if (st.verb == WriteStatement::Delete && !isNew) {
+            requireKey(st, key, lsh);
+            return false;
+        }
     } else if (st.table == QLatin1String(DocumentTables::kHeader)) {
         for (const QString& c : st.columns) {
             // A new note names its own serial number and starts valid; never audited.
             if (kState.contains(c) && !(isNew && (c == key || c == QLatin1String("YX"))))
                 refuseWrite(st);
         }
-        if (isNew && st.verb == WriteStatement::Insert)
-            return requireInserted(st, key, lsh);
-        if (!isNew && st.verb == WriteStatement::Update)
-            return requireKey(st, key, lsh);
+        if (isNew && st.verb == WriteStatement::Insert) {
+            requireInserted(st, key, lsh);
+            return false;
+        }
+        if (!isNew && st.verb == WriteStatement::Update) {
+            if (sql::isGuardedKeyCondition(st.where, key, lsh, QStringLiteral("LRSJ")))
+                return true;
+            requireKey(st, key, lsh);
+            return false;
+        }
     }
     refuseWrite(st);
 }

@@ -55,8 +55,13 @@ void CheckQuery(const QString& sql);
 void CheckWrite(std::uint8_t position, const QString& sql, const QString& caller);
 
 // A statement of smDjbcA (isNew) or smDjbcU: the header and lines of the note lsh and no other,
-// never its state columns.
-void CheckDocumentWrite(bool isNew, const QString& sql, const QString& lsh);
+// never its state columns. True for a header update guarded by the entry time the client read
+// (`where lsh = '..' and lrsj = '..'`): it must change exactly one row, or the note was saved
+// by someone else since.
+bool CheckDocumentWrite(bool isNew, const QString& sql, const QString& lsh);
+
+// The refusal of a guarded update that found the note changed.
+inline constexpr const char* kChangedByOther = "此单据已被其他用户修改，请关闭后重新打开。";
 
 // What the engine made of a statement, checked once it is prepared: a query must be a plain
 // SELECT, a write an INSERT, UPDATE or DELETE.

@@ -330,6 +330,17 @@ bool isKeyCondition(const QList<Token>& where, const QString& column, const QStr
            literal->text == value;
 }
 
+bool isGuardedKeyCondition(const QList<Token>& where, const QString& column, const QString& value,
+                           const QString& guard)
+{
+    if (where.size() != 7 || where[3].kind != Token::Word || where[3].text != QLatin1String("AND"))
+        return false;
+    const QList<Token> guardPart = where.mid(4);
+    return isKeyCondition(where.mid(0, 3), column, value) && guardPart[0].isName() &&
+           guardPart[0].text == guard.toUpper() && guardPart[1].isSymbol("=") &&
+           guardPart[2].kind == Token::String;
+}
+
 QString insertedLiteral(const WriteStatement& st, const QString& column)
 {
     const qsizetype i = st.columns.indexOf(column.toUpper());

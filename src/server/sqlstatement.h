@@ -50,6 +50,11 @@ bool isPlainQuery(const QList<Token>& tokens);
 // condition that picks one row by its key.
 bool isKeyCondition(const QList<Token>& where, const QString& column, const QString& value);
 
+// True when the tokens are exactly `column = 'value' AND guard = 'literal'`: the key condition of
+// a change that must find the row as the client last read it.
+bool isGuardedKeyCondition(const QList<Token>& where, const QString& column, const QString& value,
+                           const QString& guard);
+
 // The string literal that stands for column in an INSERT, or a null string when the value is not
 // a plain literal.
 QString insertedLiteral(const WriteStatement& st, const QString& column);

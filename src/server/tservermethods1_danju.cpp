@@ -136,8 +136,13 @@ bool executeAndCommit(zn::db::Transaction& tra, const Outcome& outcome, QString&
         for (const Sql& s : outcome.statements) {
             current = &s;
             if (outcome.clientStatements) {
-                zn::server::CheckDocumentWrite(outcome.newDocument, s.text, outcome.lsh);
-                zn::db::execute(tra, s.text, s.params, zn::server::RequireWrite());
+                const bool guarded =
+                    zn::server::CheckDocumentWrite(outcome.newDocument, s.text, outcome.lsh);
+                const int changed =
+                    zn::db::execute(tra, s.text, s.params, zn::server::RequireWrite());
+                if (guarded && changed != 1)
+                    throw zn::server::StatementRefused(
+                        QString::fromUtf8(zn::server::kChangedByOther));
             } else {
                 zn::db::execute(tra, s.text, s.params);
             }

@@ -47,6 +47,13 @@ QString DateTimeLiteral(const QDateTime& dateTime)
     return Quoted(dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+QString TimestampLiteral(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid())
+        return QStringLiteral("null");
+    return Quoted(dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+}
+
 QString DecimalLiteral(const zn::data::Decimal& value)
 {
     return value.toString();

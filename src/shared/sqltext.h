@@ -23,6 +23,8 @@ QString QuotedList(const QStringList& values);
 // for an invalid date, which '' would only turn into a conversion error.
 QString DateLiteral(const QDate& date);
 QString DateTimeLiteral(const QDateTime& dateTime);
+// 'yyyy-mm-dd hh:nn:ss.zzz': a stored timestamp to the millisecond, for comparing with it.
+QString TimestampLiteral(const QDateTime& dateTime);
 // The decimal as plain digits with its scale, never through a double: 12.3400.
 QString DecimalLiteral(const zn::data::Decimal& value);
 // A value as an SQL literal: null (also for an invalid date and a number that is no finite

@@ -10,10 +10,12 @@
 #include "platform/rpc/rpcserver.h"
 #include "remotelogin.h"
 #include "rpcpeer.h"
+#include "server/accessrules.h"
 #include "server/tservermethods1.h"
 #include "serverfixture.h"
 #include "shared/gonyoumukuai.h"
 #include "shared/sccanshulei.h"
+#include "shared/sqltext.h"
 #include "shared/tuser.h"
 #include "testsupport.h"
 
@@ -518,6 +520,43 @@ TEST_F(Documents, ClientValuesCannotChangeTheStatements)
     const QByteArray log = zn::test::readFile(data.logFile());
     EXPECT_TRUE(log.contains("201102131527"));
     EXPECT_TRUE(log.contains("不支持的单据表：nosuchview"));
+}
+
+// Two editors opened the same note; the second save must not overwrite the first.
+TEST_F(Documents, AChangeGuardedByTheEntryTimeFindsTheNoteAsRead)
+{
+    const QString db = QStringLiteral("shop01/data.mdb");
+    addDocument(QStringLiteral("G1"), 1, 0);
+    data.exec(db, QStringLiteral("update shdzb set lrsj = '2011-02-27 09:00:00.123' where lsh = "
+                                 "'G1'"));
+    data.exec(db, QStringLiteral("insert into shdcb (lsh, xh, spmc) values ('G1', 1, '螺丝')"));
+    const MemDataSet read =
+        data.query(db, QStringLiteral("select lrsj from shdzb where lsh = 'G1'"));
+    const QString asRead = zn::sql::TimestampLiteral(read.value(0, 0).toDateTime());
+    const TsmDlYz_Out who = login();
+    const auto save = [&](const char* remark, const QString& guard) {
+        const QStringList sql{
+            QStringLiteral("update shdzb set bz = '%1', lrsj = current_timestamp where lsh = 'G1' "
+                           "and lrsj = %2")
+                .arg(QString::fromUtf8(remark), guard),
+            QStringLiteral("delete from shdcb where lsh = 'G1'"),
+            QStringLiteral("insert into shdcb (lsh, xh, spmc) values ('G1', 1, '%1')")
+                .arg(QString::fromUtf8(remark))};
+        WireValue out = PackRecord(TsmDjbcU_out{});
+        const bool ok = methods->smDjbcU(
+            PackRecord(TsmDjbcU_in{who.Id, who.YhOle, 9, WireValue::stringArray(sql), WireValue(),
+                                   QStringLiteral("shdzbst"), QStringLiteral("G1")}),
+            out);
+        return std::pair{ok, UnpackRecord<TsmDjbcU_out>(out).ReStr};
+    };
+
+    EXPECT_EQ(save("first", asRead), std::pair(true, QString()));
+    const auto second = save("second", asRead);
+    EXPECT_FALSE(second.first);
+    EXPECT_EQ(second.second, QString::fromUtf8(kChangedByOther));
+    EXPECT_EQ(count("select count(*) from shdzb where lsh = 'G1' and bz = 'first'"), 1);
+    EXPECT_EQ(count("select count(*) from shdcb where lsh = 'G1' and spmc = 'first'"), 1);
+    EXPECT_EQ(count("select count(*) from shdcb where lsh = 'G1'"), 1);
 }
 
 TEST_F(Documents, DeletingANoteTwiceRelaysTwice)
