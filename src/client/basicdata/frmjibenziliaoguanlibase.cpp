@@ -118,6 +118,9 @@ void TFrmJiBenZiLiaoGuanLiBase::BuildUi()
     btnSheZhi->setPopupMode(QToolButton::InstantPopup);
     toolbar->addWidget(btnSheZhi);
     btnExcel = button("保存Excel", "btnExcel");
+    // Room for the menu arrow, which the style would draw over the end of the caption.
+    for (QToolButton* b : {btnFenLei, btnSheZhi})
+        b->setMinimumWidth(b->sizeHint().width() + 12);
     sb1 = new SearchBar(this);
     sb1->setLogicalSearch(LogicalSearch::Mark);
     toolbar->addWidget(sb1);
