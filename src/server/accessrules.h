@@ -60,9 +60,6 @@ void CheckWrite(std::uint8_t position, const QString& sql, const QString& caller
 // by someone else since.
 bool CheckDocumentWrite(bool isNew, const QString& sql, const QString& lsh);
 
-// The refusal of a guarded update that found the note changed.
-inline constexpr const char* kChangedByOther = "此单据已被其他用户修改，请关闭后重新打开。";
-
 // What the engine made of a statement, checked once it is prepared: a query must be a plain
 // SELECT, a write an INSERT, UPDATE or DELETE.
 db::StatementCheck RequireQuery();

@@ -12,6 +12,7 @@
 #include "server/sqltext.h"
 #include "server/sujukucaozuo.h"
 #include "server/tservermethods1.h"
+#include "shared/contract.h"
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
@@ -141,8 +142,7 @@ bool executeAndCommit(zn::db::Transaction& tra, const Outcome& outcome, QString&
                 const int changed =
                     zn::db::execute(tra, s.text, s.params, zn::server::RequireWrite());
                 if (guarded && changed != 1)
-                    throw zn::server::StatementRefused(
-                        QString::fromUtf8(zn::server::kChangedByOther));
+                    throw zn::server::StatementRefused(QString::fromUtf8(kNoteChangedByOther));
             } else {
                 zn::db::execute(tra, s.text, s.params);
             }

@@ -77,3 +77,7 @@ constexpr QxBasicData QxBasicDataFrom(QxPosition first)
 // A fresh client and a fresh server meet with these.
 inline constexpr int kDefaultServerPort = 1687;
 inline constexpr const char* kDefaultConnectionPassword = "57396148";
+
+// The server's refusal of a note's save when the note was saved by someone else after the
+// editor read it; the editor shows it as it stands.
+inline constexpr const char* kNoteChangedByOther = "此单据已被其他用户修改，请关闭后重新打开。";

@@ -13,6 +13,7 @@
 #include "server/accessrules.h"
 #include "server/tservermethods1.h"
 #include "serverfixture.h"
+#include "shared/contract.h"
 #include "shared/gonyoumukuai.h"
 #include "shared/sccanshulei.h"
 #include "shared/sqltext.h"
@@ -553,7 +554,7 @@ TEST_F(Documents, AChangeGuardedByTheEntryTimeFindsTheNoteAsRead)
     EXPECT_EQ(save("first", asRead), std::pair(true, QString()));
     const auto second = save("second", asRead);
     EXPECT_FALSE(second.first);
-    EXPECT_EQ(second.second, QString::fromUtf8(kChangedByOther));
+    EXPECT_EQ(second.second, QString::fromUtf8(kNoteChangedByOther));
     EXPECT_EQ(count("select count(*) from shdzb where lsh = 'G1' and bz = 'first'"), 1);
     EXPECT_EQ(count("select count(*) from shdcb where lsh = 'G1' and spmc = 'first'"), 1);
     EXPECT_EQ(count("select count(*) from shdcb where lsh = 'G1'"), 1);
