@@ -5,6 +5,7 @@
 #include "../platform/db/dbfixture.h"
 #include "server/adminpassword.h"
 #include "server/dbfiles.h"
+#include "server/schemaupgrade.h"
 
 using namespace zn::server;
 
@@ -478,6 +479,68 @@ TEST_F(SchemaTest, LineViewCarriesHeaderAndCategories)
     EXPECT_EQ(ds.value(1, splbbh).toString(), QStringLiteral("C2"));
     EXPECT_EQ(ds.value(0, ds.fieldIndex("WLDWLBBH")).toString(), QStringLiteral("W1"));
     EXPECT_EQ(decimalText(ds.value(0, ds.fieldIndex("DJ"))), QStringLiteral("2.5000"));
+}
+
+TEST_F(SchemaTest, TemplateIsAtTheCurrentVersion)
+{
+    EXPECT_EQ(one(QStringLiteral("select max(version) from zn_schema")).toInt(),
+              accountSchemaVersion());
+}
+
+// Date and customer of the line view are the lines' copies of the header's: whoever writes
+// them, they follow the header.
+TEST_F(SchemaTest, LineViewDateAndCustomerFollowTheHeader)
+{
+    addBasicData();
+    exec(m_conn, QStringLiteral("insert into shdcb (lsh, xh, spmc, zb_ywrq, zb_khmc) values "
+                                "('L1', 3, '杂项', '1999-1-1', '乙公司')"));
+    auto expectAll = [this](const QString& khmc, const QDate& ywrq) {
+        const auto ds = select(m_conn, QStringLiteral("select khmc, ywrq from shdmxst"));
+        ASSERT_EQ(ds.rowCount(), 3);
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            EXPECT_EQ(ds.value(r, 0).toString(), khmc) << r;
+            EXPECT_EQ(ds.value(r, 1).toDate(), ywrq) << r;
+        }
+    };
+    expectAll(QStringLiteral("甲公司"), QDate(2011, 2, 27));
+    exec(m_conn,
+         QStringLiteral("update shdzb set khmc = '快运', ywrq = '2012-3-4' where lsh = 'L1'"));
+    expectAll(QStringLiteral("快运"), QDate(2012, 3, 4));
+    exec(m_conn, QStringLiteral("update shdcb set zb_khmc = '乙公司', zb_ywrq = null"));
+    expectAll(QStringLiteral("快运"), QDate(2012, 3, 4));
+}
+
+TEST_F(SchemaTest, LastPriceIsTheNewestLineOfTheProduct)
+{
+    addBasicData();  // L1 of 2011-2-27 for 甲公司 sold 绿茶 500ml at 2.5
+    const char* notes[][4] = {
+        {"L2", "2011-3-1", "甲公司", "2.8"},
+        {"L3", "2011-3-1", "快运", "3.1"},  // same day as L2, later serial number
+        {"L4", "2010-1-1", "甲公司", "9"},
+    };
+    for (const auto& n : notes) {
+        exec(m_conn, QStringLiteral("insert into shdzb (lsh, djbh, khmc, ywrq) values "
+                                    "('%1', 'No.%1', '%3', '%2')")
+                         .arg(QLatin1String(n[0]), QLatin1String(n[1]), QString::fromUtf8(n[2])));
+        exec(m_conn, QStringLiteral("insert into shdcb (lsh, xh, spmc, xhgg, dj) values "
+                                    "('%1', 1, '绿茶', '500ml', %2)")
+                         .arg(QLatin1String(n[0]), QLatin1String(n[3])));
+    }
+    auto last = [this](const QString& customer) {
+        const QString sql =
+            QStringLiteral(
+                "select first 1 dj from shdmxst where spmc = '绿茶' and xhgg = '500ml' ") +
+            (customer.isEmpty() ? QString() : QStringLiteral("and khmc = '%1' ").arg(customer)) +
+            QStringLiteral("order by ywrq desc, lsh desc");
+        const auto ds = select(m_conn, sql);
+        return ds.rowCount() == 0 ? QStringLiteral("none") : decimalText(ds.value(0, 0));
+    };
+    EXPECT_EQ(last({}), QStringLiteral("3.1000"));
+    EXPECT_EQ(last(QStringLiteral("甲公司")), QStringLiteral("2.8000"));
+    EXPECT_EQ(last(QStringLiteral("乙公司")), QStringLiteral("none"));
+    exec(m_conn, QStringLiteral("update shdzb set ywrq = '2011-3-2' where lsh = 'L2'"));
+    EXPECT_EQ(last({}), QStringLiteral("2.8000"));
+    EXPECT_EQ(last(QStringLiteral("快运")), QStringLiteral("3.1000"));
 }
 
 // ---------------------------------------------------------------- record procedures

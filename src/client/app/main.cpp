@@ -5,6 +5,7 @@
 #include "client/core/appinfo.h"
 #include "client/core/frmzucuangkou.h"
 #include "client/core/sujumukuai.h"
+#include "client/documents/documentwindows.h"
 #include "platform/dataset/localtimezone.h"
 
 using namespace zn::client;
@@ -16,6 +17,7 @@ namespace {
 void RegisterClientWindows()
 {
     RegisterBasicDataWindows();
+    RegisterDocumentWindows();
 }
 
 QString HomeOption(const QApplication& app)

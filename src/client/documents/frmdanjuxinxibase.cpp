@@ -1,0 +1,341 @@
+#include "client/documents/frmdanjuxinxibase.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "client/core/clientcontext.h"
+#include "client/core/sujumukuai.h"
+#include "shared/contract.h"
+#include "shared/sqltext.h"
+#include "shared/widgets/my_dlgbox.h"
+
+namespace zn::client {
+
+namespace {
+
+const QString kKeyAfterSaveAdd = QStringLiteral("chkAfterSaveAdd");
+const QString kKeyIsShowModal = QStringLiteral("IsShowModal");
+
+}  // namespace
+
+TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
+{
+    BuildUi();
+}
+
+TFrmDanJuXinXiBase::~TFrmDanJuXinXiBase() = default;
+
+void TFrmDanJuXinXiBase::BuildUi()
+{
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = lblTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    lblTitle->setFont(titleFont);
+    lblTitle->setAlignment(Qt::AlignCenter);
+
+    fBody = new QVBoxLayout;
+    fBottom = new QHBoxLayout;
+
+    chkAfterSaveAdd = new QCheckBox(QStringLiteral("保存后不关闭继续添加新记录"), this);
+    chkAfterSaveAdd->setObjectName(QStringLiteral("chkAfterSaveAdd"));
+    auto* startGroup = new QGroupBox(QStringLiteral("下次启动方式"), this);
+    startGroup->setObjectName(QStringLiteral("grpXiaCiQiDon"));
+    RBtnBiaoQian = new QRadioButton(QStringLiteral("标签窗口"), startGroup);
+    RBtnBiaoQian->setObjectName(QStringLiteral("RBtnBiaoQian"));
+    RBtnDuiHua = new QRadioButton(QStringLiteral("对话窗口"), startGroup);
+    RBtnDuiHua->setObjectName(QStringLiteral("RBtnDuiHua"));
+    auto* startLayout = new QHBoxLayout(startGroup);
+    startLayout->addWidget(RBtnBiaoQian);
+    startLayout->addWidget(RBtnDuiHua);
+
+    const auto button = [this](const char* caption, const char* name) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnBaoCun = button("保存", "btnBaoCun");
+    btnBaoCunSh = button("保存/审核", "btnBaoCunSh");
+    btnBaoCunShDy = button("保存/审核/打印", "btnBaoCunShDy");
+    btnQuXiao = button("取消", "btnQuXiao");
+
+    fBottom->addWidget(chkAfterSaveAdd);
+    fBottom->addWidget(startGroup);
+    fBottom->addStretch();
+    fBottom->addWidget(btnBaoCun);
+    fBottom->addWidget(btnBaoCunSh);
+    fBottom->addWidget(btnBaoCunShDy);
+    fBottom->addWidget(btnQuXiao);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblTitle);
+    layout->addLayout(fBody, 1);
+    layout->addLayout(fBottom);
+
+    connect(btnBaoCun, &QPushButton::clicked, this, &TFrmDanJuXinXiBase::BaoCun);
+    connect(btnBaoCunSh, &QPushButton::clicked, this, &TFrmDanJuXinXiBase::BaoCunSenHe);
+    connect(btnBaoCunShDy, &QPushButton::clicked, this, &TFrmDanJuXinXiBase::BaoCunSenHeDaYin);
+    connect(btnQuXiao, &QPushButton::clicked, this, &TFrmDanJuXinXiBase::CloseForm);
+    // The list and the graphic menu open the next editor as chosen here.
+    connect(RBtnBiaoQian, &QRadioButton::clicked, this,
+            [this] { WriteSetting(kKeyIsShowModal, false); });
+    connect(RBtnDuiHua, &QRadioButton::clicked, this,
+            [this] { WriteSetting(kKeyIsShowModal, true); });
+}
+
+// ---------------------------------------------------------------- showing
+
+void TFrmDanJuXinXiBase::OnShown()
+{
+    if (fShown)
+        return;
+    fShown = true;
+    // The window previews Enter for every control below it.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    (IsChildPage() ? RBtnBiaoQian : RBtnDuiHua)->setChecked(true);
+    if (CbzdSetPro)
+        CbzdSetPro(Cbzd);
+    Cbzd.SetFromFile(fConfigPath + sName + QStringLiteral("db2.db"));
+    if (ZbzdSetPro)
+        ZbzdSetPro(Zbzd);
+    ChuShiUi();
+    chkAfterSaveAdd->setChecked(ReadSetting(kKeyAfterSaveAdd, true));
+
+    QString caption = windowTitle();
+    switch (DanJuXianShiFangShi) {
+        case ModeAdd:
+            caption += QStringLiteral(" @ 添加");
+            break;
+        case ModeView:
+            caption += QStringLiteral(" @ 查看");
+            btnBaoCun->hide();
+            btnBaoCunSh->hide();
+            chkAfterSaveAdd->hide();
+            btnBaoCunShDy->setText(QStringLiteral("打印"));
+            SetSelfReadOnly();
+            break;
+        case ModeEdit:
+            caption += QStringLiteral(" @ 修改");
+            chkAfterSaveAdd->hide();
+            break;
+        default:
+            ShowInfo(QStringLiteral("载入参数选项错误！"));
+            CloseForm();
+            return;
+    }
+    setWindowTitle(caption);
+    lblTitle->setText(caption);
+}
+
+bool TFrmDanJuXinXiBase::FirstLoad()
+{
+    switch (DanJuXianShiFangShi) {
+        case ModeView:
+        case ModeEdit:
+            return FillCtrls();
+        case ModeAdd:
+            return DrawNewNumber();
+        default:
+            return false;
+    }
+}
+
+bool TFrmDanJuXinXiBase::DrawNewNumber()
+{
+    QString number;
+    {
+        const BusyScope busy = Busy();
+        number = Dm().dmGetNewBianHao(zStName, busy.TiShi());
+    }
+    if (number.isEmpty()) {
+        ShowInfo(QStringLiteral("取得新单据编号失败！"));
+        return false;
+    }
+    if (fDjBhEdt != nullptr)
+        fDjBhEdt->setText(number);
+    return true;
+}
+
+void TFrmDanJuXinXiBase::OnClosing()
+{
+    WriteSetting(kKeyAfterSaveAdd, chkAfterSaveAdd->isChecked());
+    WriteSetting(kKeyIsShowModal, RBtnDuiHua->isChecked());
+    if (Cbzd.ColCount() > 0)
+        Cbzd.SaveToFile(fConfigPath + sName + QStringLiteral("db2.db"));
+}
+
+void TFrmDanJuXinXiBase::AddPickerEdit(QLineEdit* edit, std::function<void()> pick)
+{
+    fPickerEdits.append({edit, std::move(pick)});
+}
+
+void TFrmDanJuXinXiBase::AddOwnEnter(QWidget* control)
+{
+    fOwnEnter.append(control);
+}
+
+bool TFrmDanJuXinXiBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TFrmBase::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || widget == nullptr ||
+        key->modifiers() & ~Qt::KeypadModifier)
+        return TFrmBase::eventFilter(watched, event);
+    for (QWidget* own : fOwnEnter) {
+        if (own == widget || own->isAncestorOf(widget))
+            return false;
+    }
+    for (const PickerEdit& p : fPickerEdits) {
+        if (p.edit == widget && p.edit->text().isEmpty()) {
+            p.pick();
+            return true;
+        }
+    }
+    focusNextChild();
+    return true;
+}
+
+// ---------------------------------------------------------------- saving
+
+QStringList TFrmDanJuXinXiBase::OpenSqlFor(const QString& lsh) const
+{
+    return {Zbzd.GetSql() + QStringLiteral(" from ") + zStName + QStringLiteral(" where lsh = ") +
+            zn::sql::Quoted(lsh)};
+}
+
+TCommandInfo TFrmDanJuXinXiBase::SaveCommand() const
+{
+    TCommandInfo cmd;
+    cmd.MessageID = DanJuXianShiFangShi == ModeEdit ? CmdRecordChanged : CmdRecordAdded;
+    cmd.Par1 = WireValue(zStName);
+    cmd.CtrlFormHandle = CmdFormHwnd;
+    return cmd;
+}
+
+QString TFrmDanJuXinXiBase::SaveErrorText(const QString& reply)
+{
+    const QString changed = QString::fromUtf8(kNoteChangedByOther);
+    if (reply.contains(changed))
+        return changed;
+    const QString lower = reply.toLower();
+    if (lower.contains(QStringLiteral("foreign key"))) {
+        if (lower.contains(QStringLiteral("ygzl")))
+            return QStringLiteral("经手人不存在！");
+        if (lower.contains(QStringLiteral("wldw")))
+            return QStringLiteral(
+                "往来单位不存在！请检查客户名称或者承运单位是否在往来单位资料中存在！");
+        return QStringLiteral("保存到数据库失败！") + lower;
+    }
+    if (lower.contains(QStringLiteral("primary or unique key")))
+        return QStringLiteral("单据编号重复！");
+    return QStringLiteral("保存到数据库失败！") + lower;
+}
+
+bool TFrmDanJuXinXiBase::SaveToDb()
+{
+    const QStringList statements = SetSaveSql();
+    if (statements.isEmpty())
+        return false;
+    const QStringList openSql = SetCmdSql();
+    const TCommandInfo cmd = SaveCommand();
+    QString reStr;
+    bool ok = false;
+    {
+        const BusyScope busy = Busy();
+        if (DanJuXianShiFangShi == ModeEdit) {
+            ok = Dm().dmDjBcU(statements, openSql, reStr, fLSH, zStName, busy.TiShi(), cmd, DjXgQx);
+        } else {
+            ok = Dm().dmDjbcA(statements, openSql, fLSH, reStr, zStName, busy.TiShi(), cmd, DjTjQx);
+        }
+    }
+    ShowInfo(ok ? QStringLiteral("保存成功！") : SaveErrorText(reStr));
+    return ok;
+}
+
+bool TFrmDanJuXinXiBase::DanJuSenHe(QString& ErStr)
+{
+    if (!CurrentUser().GetQuanXian(DjShQx)) {
+        ShowInfo(QStringLiteral("当前用户没有“") + QuanXianQianZui + QStringLiteral("审核”权限！"));
+        return false;
+    }
+    TCommandInfo cmd;
+    cmd.MessageID = CmdRecordChanged;
+    cmd.Par1 = WireValue(zStName);
+    cmd.CtrlFormHandle = CmdFormHwnd;
+    const BusyScope busy = Busy();
+    return Dm().dmDjsh(DjShQx, ErStr, OpenSqlFor(fLSH), busy.TiShi(), true, cmd, zTbName, fLSH);
+}
+
+bool TFrmDanJuXinXiBase::DanJuDaYin(QString& ErrStr)
+{
+    // Printing comes with the print windows; until then the editor says so.
+    ErrStr.clear();
+    ShowInfo(QStringLiteral("本版本尚不能打印单据，请在单据保存后另行打印。"));
+    return false;
+}
+
+void TFrmDanJuXinXiBase::BaoCun()
+{
+    if (!BeforeSaveCheck() || !SaveToDb())
+        return;
+    FollowUp();
+}
+
+void TFrmDanJuXinXiBase::BaoCunSenHe()
+{
+    if (!BeforeSaveCheck() || !SaveToDb())
+        return;
+    QString error;
+    if (!DanJuSenHe(error) && !error.isEmpty())
+        ShowInfo(
+            QStringLiteral("单据已保存成功，但审核时失败！如需审核请到单据管理窗口找到本单据进行审"
+                           "核。错误：") +
+            error);
+    FollowUp();
+}
+
+void TFrmDanJuXinXiBase::BaoCunSenHeDaYin()
+{
+    QString error;
+    if (DanJuXianShiFangShi == ModeView) {
+        if (DanJuDaYin(error))
+            CloseForm();
+        return;
+    }
+    if (!BeforeSaveCheck() || !SaveToDb())
+        return;
+    if (DanJuSenHe(error)) {
+        DanJuDaYin(error);
+    } else if (!error.isEmpty()) {
+        ShowInfo(
+            QStringLiteral("单据已保存成功，但审核时失败！如需审核请到单据管理窗口找到本单据进行审"
+                           "核。错误：") +
+            error);
+    }
+    FollowUp();
+}
+
+void TFrmDanJuXinXiBase::FollowUp()
+{
+    if (chkAfterSaveAdd->isChecked() && DanJuXianShiFangShi == ModeAdd) {
+        DelSelfText();
+        if (!DrawNewNumber())
+            CloseForm();
+        return;
+    }
+    CloseForm();
+}
+
+}  // namespace zn::client

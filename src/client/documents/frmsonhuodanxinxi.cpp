@@ -1,0 +1,552 @@
+#include "client/documents/frmsonhuodanxinxi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "client/core/clientcontext.h"
+#include "client/core/lbzdsetpro.h"
+#include "client/core/picker.h"
+#include "client/core/sujumukuai.h"
+#include "client/documents/linegrid.h"
+#include "client/documents/tmystringgrid.h"
+#include "platform/dataset/memdataset.h"
+#include "shared/contract.h"
+#include "shared/gonyoumukuai.h"
+#include "shared/sqltext.h"
+#include "shared/widgets/formhelpers.h"
+#include "shared/widgets/my_dlgbox.h"
+
+namespace zn::client {
+
+namespace {
+
+using zn::data::Decimal;
+
+const QString kKeyRowCount = QStringLiteral("StrGrd1RowCount");
+const QString kKeyWldw = QStringLiteral("ChkWldwChecked");
+const QString kKeyWuLiu = QStringLiteral("ChkWuLiuXinxiChecked");
+const QString kKeyPriceChoice = QStringLiteral("CbbziDonDanJiaIndex");
+const QString kSerialPlaceholder = QStringLiteral("||L|S|H||");
+const QString kNumberPlaceholder = QStringLiteral("||D|J|B|H||");
+
+int AmountDecimals()
+{
+    return XtszInfo().JinEXiaoSu;
+}
+
+Decimal AmountOf(const QLineEdit* edit)
+{
+    return zn::sql::ParseNumber(edit->text()).value_or(Decimal());
+}
+
+QString AmountText(const Decimal& value)
+{
+    return FormatDecimals(AmountDecimals(), value);
+}
+
+// An amount as the statements carry it: with the amount decimals, unparsable text as 0.
+QString AmountSql(const QLineEdit* edit)
+{
+    return AmountText(AmountOf(edit));
+}
+
+QString Text(const QLineEdit* edit)
+{
+    return zn::sql::Quoted(edit->text().trimmed());
+}
+
+}  // namespace
+
+TFrmSonHuoDanXinXi::TFrmSonHuoDanXinXi(TDm1& dm, QWidget* parent) : TFrmDanJuXinXiBase(dm, parent)
+{
+    BuildUi();
+}
+
+TFrmSonHuoDanXinXi::~TFrmSonHuoDanXinXi() = default;
+
+void TFrmSonHuoDanXinXi::BuildUi()
+{
+    setWindowTitle(QStringLiteral("送货单信息"));
+    setMinimumSize(900, 560);
+
+    const auto edit = [this](const char* name, int maxLength = 0) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        return e;
+    };
+    const auto picker = [this](const char* name) {
+        auto* b = new QPushButton(QStringLiteral(">>"), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setFixedWidth(32);
+        return b;
+    };
+    const auto label = [](const char* text) {
+        auto* l = new QLabel(QString::fromUtf8(text));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    const auto withButton = [](QLineEdit* e, QPushButton* b) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        row->addWidget(e, 1);
+        row->addWidget(b);
+        return row;
+    };
+
+    // Lengths as the header table holds them, so that the database never truncates.
+    EdtDjbh = edit("EdtDjbh", 21);
+    dtpYeWuRiQi = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    dtpYeWuRiQi->setObjectName(QStringLiteral("dtpYeWuRiQi"));
+    dtpYeWuRiQi->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpYeWuRiQi->setCalendarPopup(true);
+    EdtJinSouRen = edit("EdtJinSouRen", 20);
+    EdtJinSouRen->setReadOnly(true);
+    btnJinSouRen = picker("btnJinSouRen");
+    EdtKeHuMin = edit("EdtKeHuMin", 100);
+    btnKeHu = picker("btnKeHu");
+    EdtDdh1 = edit("EdtDdh1", 50);
+    ChkWldw = new QCheckBox(QStringLiteral("更多信息"), this);
+    ChkWldw->setObjectName(QStringLiteral("ChkWldw"));
+    ChkWuLiuXinxi = new QCheckBox(QStringLiteral("使用物流信息"), this);
+    ChkWuLiuXinxi->setObjectName(QStringLiteral("ChkWuLiuXinxi"));
+    EdtDfdz1 = edit("EdtDfdz1", 200);
+    EdtDflxr1 = edit("EdtDflxr1", 50);
+    EdtDfdh1 = edit("EdtDfdh1", 50);
+    EdtCenYunDanWei = edit("EdtCenYunDanWei", 100);
+    btnCenYun = picker("btnCenYun");
+    EdtCenYunRen = edit("EdtCenYunRen", 50);
+    EdtCenYunDianHua = edit("EdtCenYunDianHua", 50);
+    EdtYunDanHao = edit("EdtYunDanHao", 50);
+    EdtYuSuFeiYon = edit("EdtYuSuFeiYon", 20);
+    EdtFaPiaoHaoMa = edit("EdtFaPiaoHaoMa", 50);
+    EdtBeiZu = edit("EdtBeiZu", 500);
+    EdtDanJuJinE = edit("EdtDanJuJinE", 20);
+    EdtDanJuJinE->setReadOnly(true);
+    EdtYouHuiJinE = edit("EdtYouHuiJinE", 20);
+    EdtYinSouJinE = edit("EdtYinSouJinE", 20);
+    EdtYinSouJinE->setReadOnly(true);
+    EdtYiSouJinE = edit("EdtYiSouJinE", 20);
+    for (QLineEdit* e : {EdtYuSuFeiYon, EdtDanJuJinE, EdtYouHuiJinE, EdtYinSouJinE, EdtYiSouJinE})
+        e->setAlignment(Qt::AlignRight);
+    fDjBhEdt = EdtDjbh;
+
+    auto* top = new QGridLayout;
+    top->addWidget(label("单据编号"), 0, 0);
+    top->addWidget(EdtDjbh, 0, 1);
+    top->addWidget(label("业务日期"), 0, 2);
+    top->addWidget(dtpYeWuRiQi, 0, 3);
+    top->addWidget(label("经手人"), 0, 4);
+    top->addLayout(withButton(EdtJinSouRen, btnJinSouRen), 0, 5);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(ChkWldw);
+    checks->addWidget(ChkWuLiuXinxi);
+    top->addLayout(checks, 0, 6);
+    for (int c : {1, 3, 5})
+        top->setColumnStretch(c, 1);
+
+    gbKeHu = new QGroupBox(this);
+    gbKeHu->setObjectName(QStringLiteral("gbKeHu"));
+    auto* customer = new QGridLayout(gbKeHu);
+    customer->setContentsMargins(4, 2, 4, 2);
+    customer->addWidget(label("客户名称"), 0, 0);
+    customer->addLayout(withButton(EdtKeHuMin, btnKeHu), 0, 1, 1, 3);
+    customer->addWidget(label("订单号"), 0, 4);
+    customer->addWidget(EdtDdh1, 0, 5);
+    customer->addWidget(label("收货地址"), 1, 0);
+    customer->addWidget(EdtDfdz1, 1, 1);
+    customer->addWidget(label("收货人"), 1, 2);
+    customer->addWidget(EdtDflxr1, 1, 3);
+    customer->addWidget(label("收货电话"), 1, 4);
+    customer->addWidget(EdtDfdh1, 1, 5);
+    for (int c : {1, 3, 5})
+        customer->setColumnStretch(c, 1);
+
+    gbWuLiu = new QGroupBox(this);
+    gbWuLiu->setObjectName(QStringLiteral("gbWuLiu"));
+    auto* carrier = new QGridLayout(gbWuLiu);
+    carrier->setContentsMargins(4, 2, 4, 2);
+    carrier->addWidget(label("承运单位"), 0, 0);
+    carrier->addLayout(withButton(EdtCenYunDanWei, btnCenYun), 0, 1);
+    carrier->addWidget(label("承运人"), 0, 2);
+    carrier->addWidget(EdtCenYunRen, 0, 3);
+    carrier->addWidget(label("承运电话"), 0, 4);
+    carrier->addWidget(EdtCenYunDianHua, 0, 5);
+    carrier->addWidget(label("运单号"), 0, 6);
+    carrier->addWidget(EdtYunDanHao, 0, 7);
+    carrier->addWidget(label("运费"), 0, 8);
+    carrier->addWidget(EdtYuSuFeiYon, 0, 9);
+    for (int c : {1, 3, 5, 7})
+        carrier->setColumnStretch(c, 1);
+
+    StrGrd1 = new TMyStringGrid(this);
+    StrGrd1->setObjectName(QStringLiteral("StrGrd1"));
+
+
+    auto* totals = new QGridLayout;
+    totals->addWidget(label("发票号码"), 0, 0);
+    totals->addWidget(EdtFaPiaoHaoMa, 0, 1);
+    totals->addWidget(label("备注"), 0, 2);
+    totals->addWidget(EdtBeiZu, 0, 3, 1, 5);
+    totals->addWidget(label("单据金额"), 1, 0);
+    totals->addWidget(EdtDanJuJinE, 1, 1);
+    totals->addWidget(label("优惠金额"), 1, 2);
+    totals->addWidget(EdtYouHuiJinE, 1, 3);
+    totals->addWidget(label("应收金额"), 1, 4);
+    totals->addWidget(EdtYinSouJinE, 1, 5);
+    totals->addWidget(label("已收金额"), 1, 6);
+    totals->addWidget(EdtYiSouJinE, 1, 7);
+    for (int c : {1, 3, 5, 7})
+        totals->setColumnStretch(c, 1);
+
+    Body()->addLayout(top);
+    Body()->addWidget(gbKeHu);
+    Body()->addWidget(gbWuLiu);
+    Body()->addWidget(StrGrd1, 1);
+    Body()->addLayout(totals);
+
+    auto* priceGroup = new QGroupBox(QStringLiteral("自动填入单价"), this);
+    priceGroup->setObjectName(QStringLiteral("grpZiDonDanJia"));
+    priceGroup->setToolTip(
+        QStringLiteral("从商品资料中选择相关商品时，才会自动填入单价，手写不会自动填入单价"));
+    CbbZiDonDanJia = new QComboBox(priceGroup);
+    CbbZiDonDanJia->setObjectName(QStringLiteral("CbbZiDonDanJia"));
+    CbbZiDonDanJia->addItems({QStringLiteral("单价为0"), QStringLiteral("预设单价"),
+                              QStringLiteral("上次单价"), QStringLiteral("当前客户上次单价")});
+    CbbZiDonDanJia->setToolTip(priceGroup->toolTip());
+    auto* priceLayout = new QHBoxLayout(priceGroup);
+    priceLayout->addWidget(CbbZiDonDanJia);
+    BottomBar()->insertWidget(0, priceGroup);
+
+    fLines = new LineGrid(*this, *StrGrd1, Cbzd);
+    fLines->CurrentPriceChoice = [this] { return CbbZiDonDanJia->currentIndex(); };
+    fLines->CurrentCustomer = [this] { return EdtKeHuMin->text().trimmed(); };
+    connect(fLines, &LineGrid::TotalChanged, this, &TFrmSonHuoDanXinXi::ShowTotal);
+
+    connect(btnJinSouRen, &QPushButton::clicked, this, &TFrmSonHuoDanXinXi::PickJinSouRen);
+    connect(btnKeHu, &QPushButton::clicked, this, &TFrmSonHuoDanXinXi::PickKeHu);
+    connect(btnCenYun, &QPushButton::clicked, this, &TFrmSonHuoDanXinXi::PickCenYun);
+    StrGrd1->SetCornerAction(QStringLiteral(">>"), [this] {
+        if (DanJuXianShiFangShi != ModeView)
+            fLines->EditColumns();
+    });
+    connect(ChkWldw, &QCheckBox::toggled, this, &TFrmSonHuoDanXinXi::ApplyWldwLayout);
+    connect(ChkWuLiuXinxi, &QCheckBox::toggled, this, &TFrmSonHuoDanXinXi::ApplyWuLiuLayout);
+    connect(EdtYuSuFeiYon, &QLineEdit::editingFinished, this,
+            [this] { ReformatAmount(EdtYuSuFeiYon); });
+    connect(EdtYiSouJinE, &QLineEdit::editingFinished, this,
+            [this] { ReformatAmount(EdtYiSouJinE); });
+    connect(EdtYouHuiJinE, &QLineEdit::editingFinished, this, [this] {
+        ReformatAmount(EdtYouHuiJinE);
+        EdtYinSouJinE->setText(AmountText(AmountOf(EdtDanJuJinE) - AmountOf(EdtYouHuiJinE)));
+    });
+
+    AddPickerEdit(EdtJinSouRen, [this] { PickJinSouRen(); });
+    AddPickerEdit(EdtKeHuMin, [this] { PickKeHu(); });
+    AddPickerEdit(EdtCenYunDanWei, [this] { PickCenYun(); });
+    AddOwnEnter(StrGrd1);
+}
+
+void TFrmSonHuoDanXinXi::ChuShiZhi()
+{
+    sName = QStringLiteral("ShdXxSname");
+    ZbzdSetPro = DanJuZbzdSetPro;
+    CbzdSetPro = DanJuCbzdSetPro;
+    zStName = QStringLiteral("shdzbst");
+    zTbName = QStringLiteral("shdzb");
+    cStName = cTbName = QStringLiteral("shdcb");
+    QuanXianQianZui = QStringLiteral("送货单");
+    DjShQx = QxDjSenHe;
+    DjDyQx = QxDjDaYin;
+    DjTjQx = QxDjTianJia;
+    DjXgQx = QxDjXiuGai;
+    DanJuDaYinClass = QStringLiteral("TFrmSonHuoDanDaYin");
+    DanJuMuBanName = QStringLiteral("ShdMb");
+}
+
+// ---------------------------------------------------------------- showing
+
+bool TFrmSonHuoDanXinXi::ChuShiUi()
+{
+    fLines->SetRowCount(ReadSetting(kKeyRowCount, 8));
+    fLines->BuildColumns();
+    ChkWldw->setChecked(ReadSetting(kKeyWldw, false));
+    ChkWuLiuXinxi->setChecked(ReadSetting(kKeyWuLiu, false));
+    ApplyWldwLayout();
+    ApplyWuLiuLayout();
+    dtpYeWuRiQi->setDateTime(QDateTime::currentDateTime());
+    EdtJinSouRen->setText(CurrentUser().Name);
+    for (QLineEdit* e : {EdtYuSuFeiYon, EdtYouHuiJinE, EdtYiSouJinE})
+        e->setText(QStringLiteral("0"));
+    const int choice = ReadSetting(kKeyPriceChoice, 1);
+    CbbZiDonDanJia->setCurrentIndex(choice >= 0 && choice < CbbZiDonDanJia->count() ? choice : 1);
+    EdtKeHuMin->setFocus();
+    return true;
+}
+
+void TFrmSonHuoDanXinXi::ApplyWldwLayout()
+{
+    // The receiver's row shows, and is filled in, only with "更多信息"; its values are saved
+    // either way.
+    const bool more = ChkWldw->isChecked();
+    for (QLineEdit* e : {EdtDfdz1, EdtDflxr1, EdtDfdh1})
+        e->setEnabled(more);
+    auto* grid = static_cast<QGridLayout*>(gbKeHu->layout());
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (QLayoutItem* item = grid->itemAtPosition(1, c); item && item->widget())
+            item->widget()->setVisible(more);
+    }
+}
+
+void TFrmSonHuoDanXinXi::ApplyWuLiuLayout()
+{
+    const bool on = ChkWuLiuXinxi->isChecked();
+    gbWuLiu->setEnabled(on);
+    gbWuLiu->setVisible(on);
+}
+
+void TFrmSonHuoDanXinXi::OnClosing()
+{
+    fLines->TakeWidths();
+    TFrmDanJuXinXiBase::OnClosing();
+    WriteSetting(kKeyWldw, ChkWldw->isChecked());
+    WriteSetting(kKeyWuLiu, ChkWuLiuXinxi->isChecked());
+    WriteSetting(kKeyRowCount, fLines->RowCount());
+    WriteSetting(kKeyPriceChoice, CbbZiDonDanJia->currentIndex());
+}
+
+void TFrmSonHuoDanXinXi::SetSelfReadOnly()
+{
+    SetFormReadOnly(this);
+    fLines->SetReadOnly(true);
+}
+
+void TFrmSonHuoDanXinXi::DelSelfText()
+{
+    ClearFormTexts(this);
+    CbbZiDonDanJia->setCurrentIndex(-1);
+    fLines->Clear();
+    EdtJinSouRen->setText(CurrentUser().Name);
+}
+
+// ---------------------------------------------------------------- pickers
+
+bool TFrmSonHuoDanXinXi::Pick(const char* listClass, zn::data::MemDataSet& row)
+{
+    if (DanJuXianShiFangShi == ModeView)
+        return false;
+    return PickRecord(QString::fromLatin1(listClass), this, &Dm(), row) && !row.isEmpty();
+}
+
+void TFrmSonHuoDanXinXi::PickJinSouRen()
+{
+    zn::data::MemDataSet row;
+    if (!Pick("TFrmYuanGonZiLiaoGuanLi", row))
+        return;
+    EdtJinSouRen->setText(row.fieldValue(QStringLiteral("ygxm")).toString());
+    EdtKeHuMin->setFocus();
+}
+
+void TFrmSonHuoDanXinXi::PickKeHu()
+{
+    zn::data::MemDataSet row;
+    if (!Pick("TFrmWangLaiDanWeiGuanLi", row))
+        return;
+    EdtKeHuMin->setText(row.fieldValue(QStringLiteral("dwmc")).toString());
+    EdtDfdz1->setText(row.fieldValue(QStringLiteral("lxdz")).toString());
+    EdtDfdh1->setText(row.fieldValue(QStringLiteral("lxdh")).toString());
+    EdtDflxr1->setText(row.fieldValue(QStringLiteral("lxr")).toString());
+    EdtDdh1->setFocus();
+}
+
+void TFrmSonHuoDanXinXi::PickCenYun()
+{
+    zn::data::MemDataSet row;
+    if (!Pick("TFrmWangLaiDanWeiGuanLi", row))
+        return;
+    EdtCenYunDanWei->setText(row.fieldValue(QStringLiteral("dwmc")).toString());
+    EdtCenYunDianHua->setText(row.fieldValue(QStringLiteral("lxdh")).toString());
+    EdtCenYunRen->setText(row.fieldValue(QStringLiteral("lxr")).toString());
+    EdtYunDanHao->setFocus();
+}
+
+// ---------------------------------------------------------------- amounts
+
+void TFrmSonHuoDanXinXi::ReformatAmount(QLineEdit* edit)
+{
+    edit->setText(AmountText(AmountOf(edit)));
+}
+
+void TFrmSonHuoDanXinXi::ShowTotal()
+{
+    const Decimal total = fLines->Total();
+    EdtDanJuJinE->setText(AmountText(total));
+    EdtYinSouJinE->setText(AmountText(total - AmountOf(EdtYouHuiJinE)));
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TFrmSonHuoDanXinXi::FillCtrls()
+{
+    const QString where = QStringLiteral(" where lsh = ") + zn::sql::Quoted(fLSH);
+    QList<zn::data::MemDataSet> out;
+    {
+        const BusyScope busy = Busy();
+        if (!Dm().dmQuery({Zbzd.GetSql() + QStringLiteral(" from ") + zStName + where,
+                           Cbzd.GetSql() + QStringLiteral(" from ") + cStName + where},
+                          out, busy.TiShi(), QxNone))
+            return false;
+    }
+    zn::data::MemDataSet& header = out[0];
+    if (header.rowCount() != 1) {
+        ShowInfo(QStringLiteral("此记录在数据库中不存在！"));
+        return false;
+    }
+    header.first();
+    const auto text = [&header](const char* field) {
+        return header.fieldValue(QString::fromLatin1(field)).toString();
+    };
+    const auto amount = [&header](const char* field) {
+        const QVariant v = header.fieldValue(QString::fromLatin1(field));
+        return AmountText(zn::sql::ParseNumber(v.toString()).value_or(Decimal()));
+    };
+    EdtDjbh->setText(text("djbh"));
+    dtpYeWuRiQi->setDate(header.fieldValue(QStringLiteral("ywrq")).toDate());
+    EdtJinSouRen->setText(text("jsr"));
+    EdtKeHuMin->setText(text("khmc"));
+    EdtDdh1->setText(text("ddh"));
+    EdtDfdz1->setText(text("shdz"));
+    EdtDflxr1->setText(text("shr"));
+    EdtDfdh1->setText(text("shdh"));
+    EdtCenYunDanWei->setText(text("cydw"));
+    EdtCenYunRen->setText(text("cyr"));
+    EdtCenYunDianHua->setText(text("cydh"));
+    EdtYunDanHao->setText(text("ydhm"));
+    EdtFaPiaoHaoMa->setText(text("fphm"));
+    EdtBeiZu->setText(text("bz"));
+    EdtYuSuFeiYon->setText(amount("ysfy"));
+    EdtYouHuiJinE->setText(amount("yhje"));
+    EdtYiSouJinE->setText(amount("yisje"));
+    fLoadedLrsj = header.fieldValue(QStringLiteral("lrsj")).toDateTime();
+    fLines->LoadLines(out[1]);
+    // The stored amounts, as saved, rather than what the lines add up to.
+    EdtDanJuJinE->setText(amount("djje"));
+    EdtYinSouJinE->setText(amount("yinsje"));
+    return true;
+}
+
+// ---------------------------------------------------------------- saving
+
+bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
+{
+    TrimFormTexts(this);
+    fLines->FinishEdit();
+    EdtDjbh->setText(EdtDjbh->text().remove(QLatin1Char(' ')));
+    fLines->TrimCells();
+    const auto refuse = [](const char* text) {
+        ShowInfo(QString::fromUtf8(text));
+        return false;
+    };
+    if (EdtDjbh->text().isEmpty())
+        return refuse("单据编号不能为空！");
+    if (EdtJinSouRen->text().isEmpty())
+        return refuse("经手人不能为空！");
+    if (EdtKeHuMin->text().isEmpty())
+        return refuse("客户名称不能为空！");
+    const QString lines = fLines->CheckLines();
+    if (!lines.isEmpty()) {
+        ShowInfo(lines);
+        return false;
+    }
+    return true;
+}
+
+QStringList TFrmSonHuoDanXinXi::SetSaveSql()
+{
+    const QString date = zn::sql::Quoted(dtpYeWuRiQi->date().toString(QStringLiteral("yyyy-M-d")));
+    const QString czy = zn::sql::Quoted(CurrentUser().Name);
+    QStringList sql;
+    QString lsh;
+    if (DanJuXianShiFangShi == ModeAdd) {
+        lsh = kSerialPlaceholder;
+        const QStringList values{zn::sql::Quoted(kSerialPlaceholder),
+                                 zn::sql::Quoted(kNumberPlaceholder),
+                                 Text(EdtDdh1),
+                                 Text(EdtKeHuMin),
+                                 Text(EdtDflxr1),
+                                 Text(EdtDfdh1),
+                                 Text(EdtDfdz1),
+                                 Text(EdtJinSouRen),
+                                 Text(EdtCenYunDanWei),
+                                 Text(EdtCenYunRen),
+                                 Text(EdtCenYunDianHua),
+                                 Text(EdtYunDanHao),
+                                 AmountSql(EdtYuSuFeiYon),
+                                 AmountSql(EdtDanJuJinE),
+                                 AmountSql(EdtYiSouJinE),
+                                 AmountSql(EdtYouHuiJinE),
+                                 AmountSql(EdtYinSouJinE),
+                                 Text(EdtFaPiaoHaoMa),
+                                 date};
+        sql << QStringLiteral("insert into ") + zTbName +
+                   QStringLiteral(
+                       "(lsh, djbh, ddh, khmc, shr, shdh, shdz, jsr, cydw, cyr, cydh, "
+                       "ydhm, ysfy, djje, yisje, yhje, yinsje, fphm, ywrq, lrsj, czy, "
+                       "bz, yx) values (") +
+                   values.join(QLatin1Char(',')) + QStringLiteral(",current_timestamp,") + czy +
+                   QLatin1Char(',') + Text(EdtBeiZu) + QStringLiteral(",1)");
+    } else if (DanJuXianShiFangShi == ModeEdit) {
+        lsh = fLSH;
+        QString where = QStringLiteral(" where lsh = ") + zn::sql::Quoted(fLSH);
+        // The note as this editor read it: a save by someone else since is refused whole.
+        if (fLoadedLrsj.isValid())
+            where += QStringLiteral(" and lrsj = ") + zn::sql::TimestampLiteral(fLoadedLrsj);
+        sql << QStringLiteral("update ") + zTbName + QStringLiteral(" set") +
+                   QStringLiteral("  djbh = ") + Text(EdtDjbh) + QStringLiteral(", ddh = ") +
+                   Text(EdtDdh1) + QStringLiteral(", khmc = ") + Text(EdtKeHuMin) +
+                   QStringLiteral(", shr = ") + Text(EdtDflxr1) + QStringLiteral(", shdh = ") +
+                   Text(EdtDfdh1) + QStringLiteral(", shdz = ") + Text(EdtDfdz1) +
+                   QStringLiteral(", jsr = ") + Text(EdtJinSouRen) + QStringLiteral(", cydw = ") +
+                   Text(EdtCenYunDanWei) + QStringLiteral(", cyr = ") + Text(EdtCenYunRen) +
+                   QStringLiteral(", cydh = ") + Text(EdtCenYunDianHua) +
+                   QStringLiteral(", ydhm = ") + Text(EdtYunDanHao) + QStringLiteral(", ysfy = ") +
+                   AmountSql(EdtYuSuFeiYon) + QStringLiteral(", djje = ") +
+                   AmountSql(EdtDanJuJinE) + QStringLiteral(", yisje = ") +
+                   AmountSql(EdtYiSouJinE) + QStringLiteral(", yinsje = ") +
+                   AmountSql(EdtYinSouJinE) + QStringLiteral(", yhje = ") +
+                   AmountSql(EdtYouHuiJinE) + QStringLiteral(", fphm = ") + Text(EdtFaPiaoHaoMa) +
+                   QStringLiteral(", ywrq = ") + date +
+                   QStringLiteral(", lrsj = current_timestamp") + QStringLiteral(", czy = ") + czy +
+                   QStringLiteral(", bz = ") + Text(EdtBeiZu) + where;
+        sql << QStringLiteral("delete from ") + cTbName + QStringLiteral(" where lsh = ") +
+                   zn::sql::Quoted(fLSH);
+    } else {
+        ShowInfo(QStringLiteral("传入参数错误，无法获得sql！"));
+        return {};
+    }
+    QString error;
+    const QStringList lines = fLines->InsertStatements(cTbName, lsh, &error);
+    if (!error.isEmpty()) {
+        // A note saved without some of its lines would be wrong without anyone knowing.
+        ShowInfo(QStringLiteral("设置sql语句失败！") + error);
+        return {};
+    }
+    return sql + lines;
+}
+
+QStringList TFrmSonHuoDanXinXi::SetCmdSql()
+{
+    return OpenSqlFor(DanJuXianShiFangShi == ModeEdit ? fLSH : kSerialPlaceholder);
+}
+
+}  // namespace zn::client
