@@ -10,13 +10,11 @@
 #include "client/core/lbzdsetpro.h"
 #include "client/core/listquery.h"
 #include "driver.h"
-#include "platform/dataset/datapacket.h"
+#include "moduleread.h"
 #include "platform/dataset/memdataset.h"
 #include "producttree.h"
 #include "report.h"
 #include "scenario.h"
-#include "shared/contract.h"
-#include "shared/sccanshulei.h"
 #include "shared/sqltext.h"
 #include "shared/tcols_vk.h"
 #include "target.h"
@@ -26,7 +24,6 @@ namespace zn::load {
 namespace {
 
 using zn::data::MemDataSet;
-using zn::rpc::WireValue;
 
 // Its own account set: the scenario replaces every product of the one it measures.
 const QString kAccountFolder = QStringLiteral("basicdata");
@@ -36,8 +33,6 @@ constexpr int kRowsPerPage = 50;
 // A user looking for a product pages forward a few times, then picks another category.
 constexpr int kLastPageWalked = 10;
 constexpr double kTargetMs = 50;
-// The client's data module reads with the binary packets.
-const char* const kReadMethod = "smGetSj";
 
 QString treeSql()
 {
@@ -67,40 +62,6 @@ struct ListView {
     QString condition;  // the list's filter, with its "where"; empty for all
     qint64 count = -1;
 };
-
-// One read as the list makes it; the result sets, or what was wrong.
-struct ReadResult {
-    QList<MemDataSet> sets;
-    QString problem;
-};
-
-ReadResult read(LoadClient& client, const QStringList& statements)
-{
-    ReadResult r;
-    const TsmGetSj_in in{client.sessionId(), client.user(), QxNone,
-                         WireValue::stringArray(statements)};
-    const auto reply = client.call(kReadMethod, PackRecord(in), PackRecord(TsmGetSj_Out{}));
-    TsmGetSj_Out out;
-    r.problem = checkedReply(reply, out);
-    if (!r.problem.isEmpty())
-        return r;
-    if (!out.JgData.isArray() || out.JgData.count() != statements.size()) {
-        r.problem = QStringLiteral("%1 results for %2 statements")
-                        .arg(out.JgData.isArray() ? out.JgData.count() : 0)
-                        .arg(statements.size());
-        return r;
-    }
-    for (std::int32_t i = out.JgData.lowBound(); i <= out.JgData.highBound(); ++i) {
-        MemDataSet ds;
-        QString why;
-        if (!zn::data::fromBinaryPacket(out.JgData.at(i).toPacket(), ds, &why)) {
-            r.problem = QStringLiteral("result %1 unreadable: %2").arg(i).arg(why);
-            return r;
-        }
-        r.sets.append(std::move(ds));
-    }
-    return r;
-}
 
 qint64 countIn(const MemDataSet& ds)
 {
@@ -225,7 +186,7 @@ private:
 
     static QString readTree(LoadClient& client)
     {
-        const ReadResult r = read(client, {treeSql()});
+        const ReadResult r = readSets(client, {treeSql()});
         if (!r.problem.isEmpty())
             return QStringLiteral("tree: ") + r.problem;
         return r.sets.first().isEmpty() ? QStringLiteral("tree: no categories") : QString();
@@ -233,7 +194,7 @@ private:
 
     QString readPage(LoadClient& client, int page) const
     {
-        const ReadResult r = read(client, pageStatements(m_view.condition, page));
+        const ReadResult r = readSets(client, pageStatements(m_view.condition, page));
         const QString where = QStringLiteral("page %1: ").arg(page);
         if (!r.problem.isEmpty())
             return where + r.problem;
@@ -260,14 +221,14 @@ std::vector<ListView> probe(const Endpoint& endpoint, int& categories)
     LoadClient client;
     if (!client.open(endpoint))
         throw std::runtime_error(client.errorText().toStdString());
-    const ReadResult tree = read(client, {treeSql()});
+    const ReadResult tree = readSets(client, {treeSql()});
     if (!tree.problem.isEmpty())
         throw std::runtime_error("the category tree: " + tree.problem.toStdString());
     const CategoryTree built(tree.sets.first());
     categories = built.size();
     std::vector<ListView> views = viewsOf(built);
     for (ListView& v : views) {
-        const ReadResult first = read(client, pageStatements(v.condition, 1));
+        const ReadResult first = readSets(client, pageStatements(v.condition, 1));
         if (!first.problem.isEmpty())
             throw std::runtime_error("the first page: " + first.problem.toStdString());
         v.count = countIn(first.sets[0]);

@@ -26,6 +26,7 @@ std::vector<std::unique_ptr<Scenario>> allScenarios()
     list.push_back(makeDocsScenario());
     list.push_back(makeSyncScenario());
     list.push_back(makeBasicDataScenario());
+    list.push_back(makePricesScenario());
     return list;
 }
 

@@ -29,6 +29,7 @@ std::unique_ptr<Scenario> makeSaveScenario();
 std::unique_ptr<Scenario> makeDocsScenario();
 std::unique_ptr<Scenario> makeSyncScenario();
 std::unique_ptr<Scenario> makeBasicDataScenario();
+std::unique_ptr<Scenario> makePricesScenario();
 
 std::vector<std::unique_ptr<Scenario>> allScenarios();
 

@@ -720,28 +720,6 @@ void TFrmJiBenZiLiaoGuanLiBase::GridDoubleClicked()
 
 // ---------------------------------------------------------------- sync commands
 
-bool TFrmJiBenZiLiaoGuanLiBase::CommandRows(const TCommandInfo& Cmd, zn::data::MemDataSet& rows)
-{
-    QString xml;
-    QString error;
-    try {
-        if (Cmd.NeiRon.isArray() && Cmd.NeiRon.lowBound() <= 0 && Cmd.NeiRon.highBound() >= 0)
-            xml = Cmd.NeiRon.at(0).toString();
-        if (zn::data::fromXmlPacket(xml, rows, &error))
-            return true;
-    } catch (const zn::rpc::WireError& e) {
-        error = e.message();
-    }
-    try {
-        WriteErrorLog(QStringLiteral("同步命令%1的内容无法读取：").arg(Cmd.MessageID) + error +
-                          QLatin1Char('\n') + xml,
-                      AppInfo().LogFile, 201010052128);
-    } catch (const VkError&) {
-        // Nothing more to do: the command is ignored either way.
-    }
-    return false;
-}
-
 void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo& Cmd)
 {
     switch (Cmd.MessageID) {
@@ -781,7 +759,7 @@ void TFrmJiBenZiLiaoGuanLiBase::ApplyCategoryCommand(const TCommandInfo& Cmd)
         return;
     }
     zn::data::MemDataSet rows;
-    if (!CommandRows(Cmd, rows))
+    if (!PagedList::CommandRows(Cmd, rows))
         return;
     const bool added = Cmd.MessageID == CmdCategoryAdded;
     const int lbbh = rows.fieldIndex(QStringLiteral("lbbh"));
@@ -832,14 +810,14 @@ void TFrmJiBenZiLiaoGuanLiBase::ApplyRecordCommand(const TCommandInfo& Cmd)
         if (!HasRows())
             return;
         zn::data::MemDataSet rows;
-        if (CommandRows(Cmd, rows))
+        if (PagedList::CommandRows(Cmd, rows))
             fList->UpdateRows(rows, own);
         return;
     }
     if (fIsLoadFenLeiSu && (SelectedNode() == nullptr || SelectedNode() == SearchNode()))
         return;
     zn::data::MemDataSet rows;
-    if (!CommandRows(Cmd, rows))
+    if (!PagedList::CommandRows(Cmd, rows))
         return;
     const int lbbh = rows.fieldIndex(QStringLiteral("lbbh"));
     zn::data::MemDataSet shown = rows;

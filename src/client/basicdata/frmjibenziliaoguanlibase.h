@@ -185,8 +185,6 @@ private:
                      const QString& par1, const QString& successText, const QString& failText,
                      bool uniqueMeansDuplicate);
     void NewCategory(QTreeWidgetItem* parent, int depth);
-    // The re-read row of a command; false (logged) when it cannot be read.
-    static bool CommandRows(const TCommandInfo& Cmd, zn::data::MemDataSet& rows);
     // Whether an added row's category is within what the tree shows.
     bool CategoryShown(const QString& lbbh) const;
     void ApplyCategoryCommand(const TCommandInfo& Cmd);

@@ -4,12 +4,16 @@
 #include <QFileInfo>
 
 #include "client/core/basefrm.h"
+#include "client/core/clientcontext.h"
 #include "client/core/listquery.h"
 #include "client/core/pagerbar.h"
 #include "client/core/sujumukuai.h"
 #include "client/core/tfrmpaixusezhi.h"
+#include "platform/dataset/datapacket.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/xlsxexport.h"
+#include "shared/errorlog.h"
+#include "shared/vkerror.h"
 #include "shared/widgets/my_dlgbox.h"
 
 namespace zn::client {
@@ -113,6 +117,28 @@ bool PagedList::SaveExcel()
         return false;
     }
     return true;
+}
+
+bool PagedList::CommandRows(const TCommandInfo& Cmd, zn::data::MemDataSet& rows)
+{
+    QString xml;
+    QString error;
+    try {
+        if (Cmd.NeiRon.isArray() && Cmd.NeiRon.lowBound() <= 0 && Cmd.NeiRon.highBound() >= 0)
+            xml = Cmd.NeiRon.at(0).toString();
+        if (zn::data::fromXmlPacket(xml, rows, &error))
+            return true;
+    } catch (const zn::rpc::WireError& e) {
+        error = e.message();
+    }
+    try {
+        WriteErrorLog(QStringLiteral("同步命令%1的内容无法读取：").arg(Cmd.MessageID) + error +
+                          QLatin1Char('\n') + xml,
+                      AppInfo().LogFile, 201010052128);
+    } catch (const VkError&) {
+        // Nothing more to do: the command is dropped either way.
+    }
+    return false;
 }
 
 int PagedList::RowOfKey(const QString& key) const

@@ -6,6 +6,7 @@
 
 #include "platform/dataset/memdataset.h"
 #include "shared/tcols_vk.h"
+#include "shared/tcommandlist.h"
 
 namespace zn::grid {
 class DataGrid;
@@ -53,6 +54,9 @@ public:
     bool SaveExcel();
 
     // ---- sync commands
+    // The rows a command carries (element 0 of its content, a data packet); false, logged,
+    // when they cannot be read, and the command is then dropped.
+    static bool CommandRows(const TCommandInfo& Cmd, zn::data::MemDataSet& rows);
     // The row holding key in KeyField; -1 when it is not on the page.
     int RowOfKey(const QString& key) const;
     // Appends rows (fields by name). The current row stays unless makeCurrent, when the last

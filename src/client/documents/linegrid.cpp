@@ -438,29 +438,22 @@ void LineGrid::ChooseProduct(int row)
 
     const int choice = CurrentPriceChoice ? CurrentPriceChoice() : -1;
     const QString customer = CurrentCustomer ? CurrentCustomer().trimmed() : QString();
-    QString condition;
+    const QString name = field(QStringLiteral("SPMC"));
+    const QString model = field(QStringLiteral("XHGG"));
     switch (choice) {
         case PriceZero:
             d->SetCellText(row, kPrice, QStringLiteral("0"));
             break;
         case PriceLast:
-            condition = QStringLiteral(" ");
+            d->SetCellText(row, kPrice, HistoryPrice(HistorySql(name, model, QString())));
             break;
         case PriceCustomerLast:
             if (!customer.isEmpty())
-                condition =
-                    QStringLiteral(" and khmc = ") + zn::sql::Quoted(customer) + QLatin1Char(' ');
+                d->SetCellText(row, kPrice, HistoryPrice(HistorySql(name, model, customer)));
             break;
         default:  // the preset price stays
             break;
     }
-    if (!condition.isEmpty())
-        d->SetCellText(row, kPrice,
-                       HistoryPrice(QStringLiteral("select first 1 dj from shdmxst where spmc = ") +
-                                    zn::sql::Quoted(field(QStringLiteral("SPMC"))) +
-                                    QStringLiteral(" and xhgg = ") +
-                                    zn::sql::Quoted(field(QStringLiteral("XHGG"))) + condition +
-                                    QStringLiteral("order by ywrq desc, lsh desc")));
 
     int target = -1;
     for (const QString& caption : {kPrice, kQuantity}) {
@@ -470,6 +463,16 @@ void LineGrid::ChooseProduct(int row)
     }
     if (target > 0)
         g.FocusCell(target, row);
+}
+
+QString LineGrid::HistorySql(const QString& name, const QString& model, const QString& customer)
+{
+    const QString condition = customer.isEmpty() ? QStringLiteral(" ")
+                                                 : QStringLiteral(" and khmc = ") +
+                                                       zn::sql::Quoted(customer) + QLatin1Char(' ');
+    return QStringLiteral("select first 1 dj from shdmxst where spmc = ") + zn::sql::Quoted(name) +
+           QStringLiteral(" and xhgg = ") + zn::sql::Quoted(model) + condition +
+           QStringLiteral("order by ywrq desc, lsh desc");
 }
 
 // ---- private

@@ -80,6 +80,9 @@ public:
     void EditColumns();
     // The ellipsis of "商品名称" or "型号规格" in row: the product chooser and the price choice.
     void ChooseProduct(int row);
+    // The last price of a product as the chooser asks for it: "上次单价", or with a customer
+    // "当前客户上次单价".
+    static QString HistorySql(const QString& name, const QString& model, const QString& customer);
 
 signals:
     // The document amount changed (after a cell was left, lines loaded or cleared).

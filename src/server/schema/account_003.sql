@@ -51,6 +51,9 @@ join shdzb z on z.lsh = c.lsh;
 -- Walked newest first, the first line that matches is the answer.
 create descending index ix_shdcb_last_price on shdcb (spmc, xhgg, zb_ywrq, lsh);
 create descending index ix_shdcb_last_price_kh on shdcb (spmc, xhgg, zb_khmc, zb_ywrq, lsh);
+-- It serves a search by product name as well: the plain index on the name goes, one index
+-- fewer to write for every line saved.
+drop index ix_shdcb_spmc;
 -- Searches of the line view by date or customer used the header's indexes before.
 create index ix_shdcb_zb_ywrq on shdcb (zb_ywrq);
 create index ix_shdcb_zb_khmc on shdcb (zb_khmc);
