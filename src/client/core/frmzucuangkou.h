@@ -46,7 +46,7 @@ public:
     // What a menu entry or picture button does; from is the form that asked (or nullptr).
     void RunCommand(MenuCmd cmd, TFrmBase* from);
     // Shows an initialised form as a maximised page with its tab.
-    void OpenChildPage(TFrmBase* form);
+    void OpenChildPage(TFrmBase* form) override;
     // The graphic menu as the first page.
     void OpenGraphicMenu();
 

@@ -1,0 +1,754 @@
+#include "client/documents/frmdanjuguanlibase.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "client/basicdata/frmcakanxuanzebase.h"
+#include "client/core/gridlayout.h"
+#include "client/core/pagedlist.h"
+#include "client/core/pagerbar.h"
+#include "client/core/searchbar.h"
+#include "client/core/sujumukuai.h"
+#include "platform/grid/datagrid.h"
+#include "shared/contract.h"
+#include "shared/sqltext.h"
+#include "shared/widgets/my_dlgbox.h"
+
+namespace zn::client {
+
+namespace {
+
+const QString kSearchNode = QStringLiteral("(查找结果)");
+const QString kRootNode = QStringLiteral("(所有日期)");
+const QString kKeyLeftWidth = QStringLiteral("PnlLeftWidth");
+const QString kKeyCbHeight = QStringLiteral("DbGrdCbHeight");
+const QString kKeyPageSize = QStringLiteral("fRecordInAPage");
+const QString kKeyCbb1 = QStringLiteral("Cbb1Text");
+constexpr int kLeftMinWidth = 186;
+// Year and month of a date node; 0 for the root, the search node and a year's own month 0.
+constexpr int kYearRole = Qt::UserRole + 1;
+constexpr int kMonthRole = Qt::UserRole + 2;
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QTreeWidgetItem* YearNode(int year)
+{
+    auto* node = new QTreeWidgetItem({QString::number(year) + QStringLiteral("年")});
+    node->setData(0, kYearRole, year);
+    for (int month = 1; month <= 12; ++month) {
+        auto* m = new QTreeWidgetItem(node, {QString::number(month) + QStringLiteral("月")});
+        m->setData(0, kYearRole, year);
+        m->setData(0, kMonthRole, month);
+    }
+    return node;
+}
+
+}  // namespace
+
+TFrmDanJuGuanLiBase::TFrmDanJuGuanLiBase(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
+{
+    BuildUi();
+}
+
+TFrmDanJuGuanLiBase::~TFrmDanJuGuanLiBase() = default;
+
+const zn::data::MemDataSet& TFrmDanJuGuanLiBase::ClientDataSetZb() const
+{
+    return fList->Data;
+}
+
+// ---------------------------------------------------------------- building
+
+void TFrmDanJuGuanLiBase::BuildUi()
+{
+    setMinimumSize(1024, 600);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(4);
+    const auto button = [this, toolbar](const char* caption, const char* name) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        toolbar->addWidget(b);
+        return b;
+    };
+    const auto gap = [toolbar] { toolbar->addSpacing(10); };
+    btnChaKan = button("查看", "btnChaKan");
+    btnTianJia = button("添加", "btnTianJia");
+    btnXiuGai = button("修改", "btnXiuGai");
+    gap();
+    btnZuoFei = button("作废", "btnZuoFei");
+    btnHuiFu = button("恢复", "btnHuiFu");
+    btnShanChu = button("删除", "btnShanChu");
+    gap();
+    btnSenHe = button("审核", "btnSenHe");
+    btnFanSen = button("反审", "btnFanSen");
+    gap();
+    btnPiLiangJieZang = button("批量结账", "btnPiLiangJieZang");
+    gap();
+    btnDaYin = button("打印", "btnDaYin");
+    btnSheZhi = new QToolButton(this);
+    btnSheZhi->setObjectName(QStringLiteral("btnSheZhi"));
+    btnSheZhi->setText(QStringLiteral("设置"));
+    btnSheZhi->setPopupMode(QToolButton::InstantPopup);
+    btnSheZhi->setMinimumWidth(btnSheZhi->sizeHint().width() + 12);
+    toolbar->addWidget(btnSheZhi);
+    sb1 = new SearchBar(this);
+    sb1->setLogicalSearch(LogicalSearch::Number);
+    toolbar->addWidget(sb1);
+    toolbar->addStretch();
+
+    BuildLeftPanel();
+
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    pager = new PagerBar(right);
+    DbGrdEhZb = new zn::grid::DataGrid(right);
+    DbGrdEhZb->setObjectName(QStringLiteral("DbGrdEhZb"));
+    DbGrdEhCb = new zn::grid::DataGrid(right);
+    DbGrdEhCb->setObjectName(QStringLiteral("DbGrdEhCb"));
+    DbGrdEhCb->setFooterVisible(true);
+    btnHideCb = new QPushButton(QStringLiteral("∨"), right);
+    btnHideCb->setObjectName(QStringLiteral("btnHideCb"));
+    btnHideCb->setFixedHeight(14);
+    btnHideCb->setAutoDefault(false);
+    auto* lower = new QWidget(right);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->setSpacing(0);
+    lowerLayout->addWidget(btnHideCb);
+    lowerLayout->addWidget(DbGrdEhCb, 1);
+    splCb = new QSplitter(Qt::Vertical, right);
+    splCb->setObjectName(QStringLiteral("splCb"));
+    splCb->addWidget(DbGrdEhZb);
+    splCb->addWidget(lower);
+    splCb->setStretchFactor(0, 1);
+    rightLayout->addWidget(pager);
+    rightLayout->addWidget(splCb, 1);
+
+    btnHideLeft = new QPushButton(QStringLiteral("<"), this);
+    btnHideLeft->setObjectName(QStringLiteral("btnHideLeft"));
+    btnHideLeft->setFixedWidth(16);
+    btnHideLeft->setAutoDefault(false);
+    splLeft = new QSplitter(Qt::Horizontal, this);
+    splLeft->setObjectName(QStringLiteral("splLeft"));
+    splLeft->addWidget(pnlLeft);
+    splLeft->addWidget(right);
+    splLeft->setStretchFactor(1, 1);
+    splLeft->setSizes({kLeftMinWidth, 838});
+    splLeft->setCollapsible(0, false);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(btnHideLeft);
+    middle->addWidget(splLeft, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(toolbar);
+    layout->addLayout(middle, 1);
+
+    fList = new PagedList(*this, *DbGrdEhZb, *pager, Zbzd);
+    fList->KeyField = QStringLiteral("lsh");
+    pager->setNetworkMode(IsWangLuo());
+
+    BuildMenus();
+
+    connect(btnChaKan, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ChaKan);
+    connect(btnTianJia, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::TianJia);
+    connect(btnXiuGai, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::XiuGai);
+    connect(btnZuoFei, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ZuoFei);
+    connect(btnHuiFu, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::HuiFu);
+    connect(btnShanChu, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ShanChu);
+    connect(btnSenHe, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::SenHe);
+    connect(btnFanSen, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::FanSen);
+    connect(btnPiLiangJieZang, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::PiLiangJieZang);
+    connect(btnDaYin, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::DaYin);
+    connect(btnHideLeft, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ToggleLeftPanel);
+    connect(btnHideCb, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ToggleDetail);
+    connect(sb1, &SearchBar::searchRequested, this, &TFrmDanJuGuanLiBase::Search);
+    connect(tvRiQi, &QTreeWidget::currentItemChanged, this,
+            &TFrmDanJuGuanLiBase::TreeSelectionChanged);
+    connect(DbGrdEhZb, &zn::grid::DataGrid::currentRowChanged, this,
+            &TFrmDanJuGuanLiBase::CurrentRowChanged);
+    connect(DbGrdEhZb, &zn::grid::DataGrid::rowDoubleClicked, this, &TFrmDanJuGuanLiBase::ChaKan);
+    connect(DbGrdEhZb, &zn::grid::DataGrid::contextMenuRequested, this,
+            &TFrmDanJuGuanLiBase::GridMenu);
+    connect(fList, &PagedList::PageLoaded, this, &TFrmDanJuGuanLiBase::LoadLines);
+}
+
+void TFrmDanJuGuanLiBase::BuildLeftPanel()
+{
+    pnlLeft = new QWidget(this);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    pnlLeft->setMinimumWidth(kLeftMinWidth);
+    auto* layout = new QVBoxLayout(pnlLeft);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // Each state row: its box, and two radio buttons that exclude only each other.
+    const auto stateRow = [this, layout](const char* title, const char* first, const char* second,
+                                         QCheckBox*& chk, QRadioButton*& a, QRadioButton*& b,
+                                         bool firstSelected) {
+        chk = new QCheckBox(QString::fromUtf8(title), pnlLeft);
+        auto* radios = new QWidget(pnlLeft);
+        auto* row = new QHBoxLayout(radios);
+        row->setContentsMargins(18, 0, 0, 0);
+        a = new QRadioButton(QString::fromUtf8(first), radios);
+        b = new QRadioButton(QString::fromUtf8(second), radios);
+        (firstSelected ? a : b)->setChecked(true);
+        row->addWidget(a);
+        row->addWidget(b);
+        row->addStretch();
+        layout->addWidget(chk);
+        layout->addWidget(radios);
+        a->setEnabled(false);
+        b->setEnabled(false);
+        connect(chk, &QCheckBox::toggled, this, [this, a, b](bool on) {
+            a->setEnabled(on);
+            b->setEnabled(on);
+            FilterChanged();
+        });
+        connect(a, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                FilterChanged();
+        });
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                FilterChanged();
+        });
+    };
+    stateRow("审核状态", "已审核", "未审核", ChkSenHe, RBtnYiSenHe, RBtnWeiSenHe, true);
+    stateRow("账款状态", "已结清", "未结清", ChkJieQing, RBtnYiJieQing, RBtnWeiJieQing, true);
+    stateRow("单据状态", "已作废", "未作废", ChkZuoFei, RBtnYiZuoFei, RBtnWeiZuoFei, false);
+    ChkSenHe->setObjectName(QStringLiteral("ChkSenHe"));
+    ChkJieQing->setObjectName(QStringLiteral("ChkJieQing"));
+    ChkZuoFei->setObjectName(QStringLiteral("ChkZuoFei"));
+    {
+        const QSignalBlocker blocker(ChkZuoFei);
+        ChkZuoFei->setChecked(true);
+        RBtnYiZuoFei->setEnabled(true);
+        RBtnWeiZuoFei->setEnabled(true);
+    }
+
+    BuildViewFilter(KeHu, QStringLiteral("按客户查看"), QStringLiteral("名称"));
+    BuildViewFilter(JinSouRen, QStringLiteral("按经手人查看"), QStringLiteral("姓名"));
+
+    layout->addWidget(new QLabel(QStringLiteral("按业务日期查看"), pnlLeft));
+    tvRiQi = new QTreeWidget(pnlLeft);
+    tvRiQi->setObjectName(QStringLiteral("tvRiQi"));
+    tvRiQi->setHeaderHidden(true);
+    tvRiQi->setColumnCount(1);
+    layout->addWidget(tvRiQi, 1);
+}
+
+void TFrmDanJuGuanLiBase::BuildViewFilter(ViewFilter& f, const QString& title,
+                                          const QString& nameCaption)
+{
+    auto* layout = static_cast<QVBoxLayout*>(pnlLeft->layout());
+    f.Chk = new QCheckBox(title, pnlLeft);
+    auto* box = new QWidget(pnlLeft);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(18, 0, 0, 0);
+    grid->setVerticalSpacing(2);
+    f.RBtnMinCen = new QRadioButton(nameCaption, box);
+    f.RBtnFenLei = new QRadioButton(QStringLiteral("分类"), box);
+    f.RBtnMinCen->setChecked(true);
+    f.EdtMinCen = new QLineEdit(box);
+    f.EdtLbPath = new QLineEdit(box);
+    f.ChkHzfl = new QCheckBox(QStringLiteral("含子分类"), box);
+    f.btnGenGai = new QPushButton(QStringLiteral("更改"), box);
+    f.btnGenGai->setAutoDefault(false);
+    for (QLineEdit* e : {f.EdtMinCen, f.EdtLbPath})
+        e->setReadOnly(true);
+    // Displays of what the view-mode dialog chose: only "更改" changes them.
+    for (QWidget* w : std::initializer_list<QWidget*>{f.RBtnMinCen, f.RBtnFenLei, f.ChkHzfl}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setFocusPolicy(Qt::NoFocus);
+    }
+    grid->addWidget(f.RBtnMinCen, 0, 0);
+    grid->addWidget(f.EdtMinCen, 0, 1);
+    grid->addWidget(f.RBtnFenLei, 1, 0);
+    grid->addWidget(f.EdtLbPath, 1, 1);
+    grid->addWidget(f.ChkHzfl, 2, 0);
+    grid->addWidget(f.btnGenGai, 2, 1, Qt::AlignRight);
+    layout->addWidget(f.Chk);
+    layout->addWidget(box);
+    UpdateViewFilterEnabled(f);
+    const bool byCustomer = &f == &KeHu;
+    connect(f.Chk, &QCheckBox::clicked, this,
+            [this, &f, byCustomer] { ViewFilterToggled(f, byCustomer); });
+    connect(f.btnGenGai, &QPushButton::clicked, this, [this, &f, byCustomer] {
+        if (ChooseView(f, byCustomer))
+            FilterChanged();
+    });
+}
+
+void TFrmDanJuGuanLiBase::UpdateViewFilterEnabled(ViewFilter& f)
+{
+    const bool on = f.Chk->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.RBtnMinCen, f.RBtnFenLei, f.EdtMinCen,
+                                                      f.EdtLbPath, f.ChkHzfl, f.btnGenGai})
+        w->setEnabled(on);
+}
+
+void TFrmDanJuGuanLiBase::BuildMenus()
+{
+    auto* pmSheZhi = new QMenu(this);
+    actZbLie = pmSheZhi->addAction(QStringLiteral("主表列显示设置"));
+    actCbLie = pmSheZhi->addAction(QStringLiteral("明细列显示设置"));
+    btnSheZhi->setMenu(pmSheZhi);
+    connect(actZbLie, &QAction::triggered, this, [this] {
+        if (fZbLayout != nullptr && fZbLayout->EditColumns(this))
+            fList->ShowSortArrows();
+    });
+    connect(actCbLie, &QAction::triggered, this, [this] {
+        if (fCbLayout != nullptr)
+            fCbLayout->EditColumns(this);
+    });
+}
+
+void TFrmDanJuGuanLiBase::GridMenu(int /*row*/, const QPoint& globalPos)
+{
+    QMenu menu(this);
+    const auto add = [this, &menu](const char* caption, void (TFrmDanJuGuanLiBase::*slot)()) {
+        connect(menu.addAction(QString::fromUtf8(caption)), &QAction::triggered, this, slot);
+    };
+    add("查看单据", &TFrmDanJuGuanLiBase::ChaKan);
+    add("打印单据", &TFrmDanJuGuanLiBase::DaYin);
+    menu.addSeparator();
+    add("添加单据", &TFrmDanJuGuanLiBase::TianJia);
+    add("修改单据", &TFrmDanJuGuanLiBase::XiuGai);
+    menu.addSeparator();
+    add("作废单据", &TFrmDanJuGuanLiBase::ZuoFei);
+    add("恢复单据", &TFrmDanJuGuanLiBase::HuiFu);
+    menu.addSeparator();
+    add("删除单据", &TFrmDanJuGuanLiBase::ShanChu);
+    menu.addSeparator();
+    add("审核单据", &TFrmDanJuGuanLiBase::SenHe);
+    add("反审单据", &TFrmDanJuGuanLiBase::FanSen);
+    menu.addSeparator();
+    add("修改已收金额", &TFrmDanJuGuanLiBase::XiuGaiYiSouJinE);
+    add("修改优惠金额", &TFrmDanJuGuanLiBase::XiuGaiYouHuiJinE);
+    menu.addSeparator();
+    add("批量结账", &TFrmDanJuGuanLiBase::PiLiangJieZang);
+    menu.exec(globalPos);
+}
+
+// ---------------------------------------------------------------- opening
+
+void TFrmDanJuGuanLiBase::OnShown()
+{
+    if (fIniRead)
+        return;
+    fIniRead = true;
+    DuRuIniZhi();
+    sb1->setColumns(Zbzd);
+    const QString firstCaption = Zbzd.ColInfos.isEmpty() ? QString() : Zbzd.ColInfos[0].CxXsm;
+    sb1->setFieldText(ReadSetting(kKeyCbb1, firstCaption));
+    sb1->valueWidget()->setFocus();
+
+    const int total = splLeft->width();
+    int width = ReadSetting(kKeyLeftWidth, pnlLeft->width());
+    if (width < kLeftMinWidth || width > total - 100)
+        width = kLeftMinWidth;
+    splLeft->setSizes({width, qMax(1, total - width)});
+    if (!CSt.isEmpty()) {
+        const int height = splCb->height();
+        int cb = ReadSetting(kKeyCbHeight, height / 2);
+        if (cb < 50 || cb > height - 100)
+            cb = height / 2;
+        splCb->setSizes({qMax(1, height - cb), cb});
+    } else {
+        splCb->widget(1)->hide();
+    }
+}
+
+bool TFrmDanJuGuanLiBase::DuRuIniZhi()
+{
+    if (fZbLayout == nullptr) {
+        fZbLayout = &AddGridLayout(Zbzd, *DbGrdEhZb, ZbzdSetPro, QStringLiteral("_db1.db"));
+        if (!CSt.isEmpty())
+            fCbLayout = &AddGridLayout(Cbzd, *DbGrdEhCb, CbzdSetPro, QStringLiteral("_db2.db"));
+    }
+    LoadGridLayouts();
+    pager->setSortType(Zbzd.SortType);
+    const int size = ReadSetting(kKeyPageSize, 50);
+    pager->setPageSize(size > 0 ? size : 50);
+    return true;
+}
+
+bool TFrmDanJuGuanLiBase::FirstLoad()
+{
+    {
+        const QSignalBlocker blocker(tvRiQi);
+        if (!FillLeft())
+            return false;
+    }
+    SetSqlTiaoJian();
+    if (!DbGrd1Fill())
+        return false;
+    IsSouCixianShi = false;
+    return true;
+}
+
+void TFrmDanJuGuanLiBase::OnClosing()
+{
+    if (!CSt.isEmpty() && splCb->widget(1)->isVisible())
+        WriteSetting(kKeyCbHeight, splCb->sizes().value(1));
+    if (pnlLeft->isVisible())
+        WriteSetting(kKeyLeftWidth, pnlLeft->width());
+    WriteSetting(kKeyPageSize, pager->pageSize());
+    WriteSetting(kKeyCbb1, sb1->fieldText());
+}
+
+// ---------------------------------------------------------------- the date tree
+
+bool TFrmDanJuGuanLiBase::FillLeft()
+{
+    QList<zn::data::MemDataSet> out;
+    {
+        const BusyScope busy = Busy();
+        if (!Dm().dmQuery(
+                {QStringLiteral("select max(ywrq) as maxVar, min(ywrq) as MinVar from ") + ZSt},
+                out, busy.TiShi(), QxNone))
+            return false;
+    }
+    const int thisYear = QDate::currentDate().year();
+    int newest = thisYear;
+    int oldest = thisYear;
+    const zn::data::MemDataSet& range = out.first();
+    if (range.rowCount() > 0 && range.fieldCount() >= 2) {
+        const QDate max = range.value(0, 0).toDate();
+        const QDate min = range.value(0, 1).toDate();
+        newest = max.isValid() ? max.year() : 0;
+        oldest = min.isValid() ? min.year() : 0;
+    }
+    if (newest < thisYear)
+        newest = thisYear;
+    if (oldest < 1900)
+        oldest = newest;
+    tvRiQi->clear();
+    auto* root = new QTreeWidgetItem(tvRiQi, {kRootNode});
+    for (int year = newest; year >= oldest; --year)
+        root->addChild(YearNode(year));
+    root->setExpanded(true);
+    tvRiQi->setCurrentItem(root);
+    return true;
+}
+
+QTreeWidgetItem* TFrmDanJuGuanLiBase::SearchNode() const
+{
+    const int n = tvRiQi->topLevelItemCount();
+    QTreeWidgetItem* last = n > 1 ? tvRiQi->topLevelItem(n - 1) : nullptr;
+    return last != nullptr && last->text(0) == kSearchNode ? last : nullptr;
+}
+
+void TFrmDanJuGuanLiBase::AddYearNodes(int year)
+{
+    QTreeWidgetItem* root = tvRiQi->topLevelItemCount() > 0 ? tvRiQi->topLevelItem(0) : nullptr;
+    if (year <= 0 || root == nullptr || root->childCount() == 0)
+        return;
+    const int newest = root->child(0)->data(0, kYearRole).toInt();
+    const int oldest = root->child(root->childCount() - 1)->data(0, kYearRole).toInt();
+    for (int y = oldest - 1; y >= year; --y)
+        root->addChild(YearNode(y));
+    // Newer years go first, the newest on top.
+    for (int y = newest + 1; y <= year; ++y)
+        root->insertChild(0, YearNode(y));
+}
+
+// ---------------------------------------------------------------- conditions
+
+QString TFrmDanJuGuanLiBase::ViewFilterClause(const ViewFilter& f, const QString& nameField,
+                                              const QString& categoryField) const
+{
+    if (f.RBtnMinCen->isChecked())
+        return QLatin1Char('(') + nameField + QStringLiteral(" = ") +
+               zn::sql::Quoted(f.EdtMinCen->text()) + QLatin1Char(')');
+    if (f.ChkHzfl->isChecked())
+        return QLatin1Char('(') + categoryField + QStringLiteral(" in(") + f.FlQuan +
+               QStringLiteral("))");
+    return QLatin1Char('(') + categoryField + QStringLiteral(" = ") + zn::sql::Quoted(f.Lbbh) +
+           QLatin1Char(')');
+}
+
+bool TFrmDanJuGuanLiBase::SetSqlTiaoJian()
+{
+    QStringList clauses;
+    if (ChkSenHe->isChecked())
+        clauses << QStringLiteral(" (coalesce(sh, '') ") + (RBtnYiSenHe->isChecked()
+                                                                ? QStringLiteral(" <> '')")
+                                                                : QStringLiteral(" = '')"));
+    if (ChkJieQing->isChecked())
+        clauses << QStringLiteral(" (yjq ") + (RBtnYiJieQing->isChecked()
+                                                   ? QStringLiteral(" = 1)")
+                                                   : QStringLiteral(" = 0)"));
+    if (ChkZuoFei->isChecked())
+        clauses << QStringLiteral(" (yx ") + (RBtnYiZuoFei->isChecked() ? QStringLiteral(" = 0)")
+                                                                        : QStringLiteral(" = 1)"));
+    if (KeHu.Chk->isChecked())
+        clauses << ViewFilterClause(KeHu, QStringLiteral("khmc"), QStringLiteral("wldwlbbh"));
+    if (JinSouRen.Chk->isChecked())
+        clauses << ViewFilterClause(JinSouRen, QStringLiteral("jsr"), QStringLiteral("yglbbh"));
+
+    QTreeWidgetItem* root = tvRiQi->topLevelItemCount() > 0 ? tvRiQi->topLevelItem(0) : nullptr;
+    if (QTreeWidgetItem* search = SearchNode()) {
+        const QSignalBlocker blocker(tvRiQi);
+        if (tvRiQi->currentItem() == search)
+            tvRiQi->setCurrentItem(root);
+        delete search;
+    }
+    QTreeWidgetItem* node = tvRiQi->currentItem();
+    if (node != nullptr && node != root) {
+        const QString year = node->data(0, kYearRole).toString();
+        const int month = node->data(0, kMonthRole).toInt();
+        if (month == 0)
+            clauses << QStringLiteral("(extract (year from ywrq) = ") + year + QLatin1Char(')');
+        else
+            clauses << QStringLiteral("(extract(year from ywrq) = ") + year +
+                           QStringLiteral(" and ") + QStringLiteral("extract(month from ywrq) = ") +
+                           QString::number(month) + QLatin1Char(')');
+    }
+    fSqlTiaoJian.clear();
+    for (int i = 0; i < clauses.size(); ++i)
+        fSqlTiaoJian += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + clauses[i];
+    pager->setCurrentPage(1);
+    return true;
+}
+
+void TFrmDanJuGuanLiBase::FilterChanged()
+{
+    if (IsSouCixianShi)
+        return;
+    SetSqlTiaoJian();
+    DbGrd1Fill();
+}
+
+void TFrmDanJuGuanLiBase::TreeSelectionChanged()
+{
+    FilterChanged();
+}
+
+void TFrmDanJuGuanLiBase::ViewFilterToggled(ViewFilter& f, bool byCustomer)
+{
+    if (f.Chk->isChecked() && !ChooseView(f, byCustomer)) {
+        f.Chk->setChecked(false);
+        UpdateViewFilterEnabled(f);
+        return;
+    }
+    UpdateViewFilterEnabled(f);
+    FilterChanged();
+}
+
+bool TFrmDanJuGuanLiBase::ChooseView(ViewFilter& f, bool byCustomer)
+{
+    TFrmCaKanXuanZeBase dialog(Dm(), this);
+    dialog.GuaLiClass = byCustomer ? QStringLiteral("TFrmWangLaiDanWeiGuanLi")
+                                   : QStringLiteral("TFrmYuanGonZiLiaoGuanLi");
+    dialog.ZlFdName = byCustomer ? QStringLiteral("dwmc") : QStringLiteral("ygxm");
+    dialog.FlTb = byCustomer ? QStringLiteral("wldwfl") : QStringLiteral("ygfl");
+    (f.RBtnMinCen->isChecked() ? dialog.RBtnMinCen : dialog.RBtnFenLei)->setChecked(true);
+    dialog.EdtMinCen->setText(f.EdtMinCen->text());
+    dialog.EdtLbbh->setText(f.Lbbh);
+    dialog.EdtLbPath->setText(f.EdtLbPath->text());
+    dialog.EdtFlQuan->setText(f.FlQuan);
+    dialog.ChkHzfl->setChecked(f.ChkHzfl->isChecked());
+    dialog.exec();
+    if (!dialog.HadSelect)
+        return false;
+    (dialog.RBtnMinCen->isChecked() ? f.RBtnMinCen : f.RBtnFenLei)->setChecked(true);
+    f.EdtMinCen->setText(dialog.EdtMinCen->text());
+    f.Lbbh = dialog.EdtLbbh->text();
+    f.EdtLbPath->setText(dialog.EdtLbPath->text());
+    f.FlQuan = dialog.EdtFlQuan->text();
+    f.ChkHzfl->setChecked(dialog.ChkHzfl->isChecked());
+    return true;
+}
+
+bool TFrmDanJuGuanLiBase::KeHuXuanZe()
+{
+    return ChooseView(KeHu, true);
+}
+
+bool TFrmDanJuGuanLiBase::JinSouRenXuanZe()
+{
+    return ChooseView(JinSouRen, false);
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TFrmDanJuGuanLiBase::DbGrd1Fill()
+{
+    fList->Table = ZSt;
+    fList->Condition = fSqlTiaoJian;
+    return fList->Load();
+}
+
+void TFrmDanJuGuanLiBase::Search(const QString& clause)
+{
+    fSqlTiaoJian = QStringLiteral(" where ") + clause;
+    if (SearchNode() == nullptr) {
+        const QSignalBlocker blocker(tvRiQi);
+        new QTreeWidgetItem(tvRiQi, {kSearchNode});
+    }
+    {
+        const QSignalBlocker blocker(tvRiQi);
+        tvRiQi->setCurrentItem(SearchNode());
+    }
+    pager->setCurrentPage(1);
+    DbGrd1Fill();
+}
+
+void TFrmDanJuGuanLiBase::CurrentRowChanged()
+{
+    if (!fLoadingRows)
+        LoadLines();
+}
+
+void TFrmDanJuGuanLiBase::LoadLines()
+{
+    if (CSt.isEmpty() || !DbGrdEhCb->isVisibleTo(this))
+        return;
+    const QString lsh = CurrentLsh();
+    if (lsh.isEmpty()) {
+        DbGrdEhCb->setDataSet(nullptr);
+        ClientDataSetCb = zn::data::MemDataSet();
+        return;
+    }
+    QList<zn::data::MemDataSet> out;
+    bool ok = false;
+    {
+        const BusyScope busy = Busy();
+        ok = Dm().dmQuery({Cbzd.GetSql() + QStringLiteral(" from ") + CSt +
+                           QStringLiteral(" where lsh = ") + zn::sql::Quoted(lsh)},
+                          out, busy.TiShi(), QxNone);
+    }
+    if (!ok) {
+        ShowInfo(QStringLiteral("取得单据详情时出错！"));
+        return;
+    }
+    DbGrdEhCb->setDataSet(nullptr);
+    ClientDataSetCb = std::move(out.first());
+    Cbzd.FormatCds(ClientDataSetCb);
+    DbGrdEhCb->setDataSet(&ClientDataSetCb);
+    SetHeJiRow();
+}
+
+QString TFrmDanJuGuanLiBase::CurrentLsh() const
+{
+    return fList->CurrentKey();
+}
+
+QVariant TFrmDanJuGuanLiBase::CurrentField(const QString& name) const
+{
+    const int row = DbGrdEhZb->currentRow();
+    const int col = fList->Data.fieldIndex(name);
+    return row < 0 || col < 0 ? QVariant() : fList->Data.value(row, col);
+}
+
+QStringList TFrmDanJuGuanLiBase::OpenSqlFor(const QString& lsh) const
+{
+    return {Zbzd.GetSql() + QStringLiteral(" from ") + ZSt + QStringLiteral(" where lsh = ") +
+            zn::sql::Quoted(lsh)};
+}
+
+// ---------------------------------------------------------------- panels
+
+void TFrmDanJuGuanLiBase::ToggleLeftPanel()
+{
+    const bool show = !pnlLeft->isVisible();
+    pnlLeft->setVisible(show);
+    btnHideLeft->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
+}
+
+void TFrmDanJuGuanLiBase::ToggleDetail()
+{
+    const bool show = !DbGrdEhCb->isVisible();
+    DbGrdEhCb->setVisible(show);
+    btnHideCb->setText(show ? QStringLiteral("∨") : QStringLiteral("∧"));
+    if (show)
+        LoadLines();
+}
+
+// ---------------------------------------------------------------- sync commands
+
+int TFrmDanJuGuanLiBase::YearOfRows(const zn::data::MemDataSet& rows) const
+{
+    const int col = rows.fieldIndex(QStringLiteral("ywrq"));
+    return col < 0 || rows.rowCount() == 0 ? 0 : rows.value(0, col).toDate().year();
+}
+
+void TFrmDanJuGuanLiBase::ExecuteCmd(const TCommandInfo& Cmd)
+{
+    const bool searching =
+        tvRiQi->currentItem() != nullptr && tvRiQi->currentItem() == SearchNode();
+    const bool own = Cmd.CtrlFormHandle == Handle();
+    switch (Cmd.MessageID) {
+        case CmdRecordAdded:
+        case CmdRecordChanged: {
+            if (!SameName(Cmd.Par1.toString(), ZSt) || searching)
+                return;
+            zn::data::MemDataSet rows;
+            if (!PagedList::CommandRows(Cmd, rows))
+                return;
+            {
+                fLoadingRows = true;
+                if (Cmd.MessageID == CmdRecordAdded)
+                    fList->AppendRows(rows, own);
+                else
+                    fList->UpdateRows(rows, own);
+                fLoadingRows = false;
+            }
+            if (own)
+                LoadLines();
+            AddYearNodes(YearOfRows(rows));
+            return;
+        }
+        case CmdRecordDeleted:
+            if (!SameName(Cmd.Par1.toString(), ZSt))
+                return;
+            fLoadingRows = true;
+            fList->RemoveKey(Cmd.Par2.toString());
+            fLoadingRows = false;
+            LoadLines();
+            return;
+        case CmdBatchSettled: {
+            if (!SameName(Cmd.Par1.toString(), ZSt) || searching)
+                return;
+            const QString current = CurrentLsh();
+            if (DbGrd1Fill())
+                fList->SelectKey(current);
+            return;
+        }
+        case CmdXtszChanged:
+            if (fZbLayout != nullptr)
+                fZbLayout->RefreshDecimals(&fList->Data);
+            if (fCbLayout != nullptr)
+                fCbLayout->RefreshDecimals(&ClientDataSetCb);
+            DbGrdEhZb->refresh();
+            DbGrdEhCb->refresh();
+            return;
+        case CmdCatchUp: {
+            const QString current = CurrentLsh();
+            if (DbGrd1Fill())
+                fList->SelectKey(current);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+}  // namespace zn::client

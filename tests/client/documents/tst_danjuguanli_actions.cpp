@@ -1,0 +1,714 @@
+// The actions of the delivery-note list against the recording fake server: rights, questions,
+// input boxes, the exact remote calls, the editor's opening and the print refusals.
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QWidget>
+
+#include "boxrecorder.h"
+#include "client/core/clientcontext.h"
+#include "client/core/pagedlist.h"
+#include "client/core/pagehost.h"
+#include "client/documents/documentwindows.h"
+#include "client/documents/frmpiliangjiezang.h"
+#include "client/documents/frmsonhuodanguanli.h"
+#include "client/documents/frmsonhuodanxinxi.h"
+#include "fakeremote.h"
+#include "shared/contract.h"
+#include "shared/inicaozuo.h"
+#include "shared/widgets/my_dlgbox.h"
+#include "whenmodal.h"
+
+using namespace zn::test;
+using namespace zn::client;
+using zn::data::Decimal;
+using zn::data::FieldDef;
+using zn::data::FieldType;
+using zn::data::MemDataSet;
+
+namespace {
+
+const QString kOpen = QStringLiteral("20110301000000001");     // not audited
+const QString kAudited = QStringLiteral("20110302000000002");  // audited by 张三
+
+using Action = void (TFrmDanJuGuanLiBase::*)();
+
+struct NamedAction {
+    const char* name;
+    Action run;
+};
+
+const NamedAction kActions[] = {
+    {"ChaKan", &TFrmDanJuGuanLiBase::ChaKan},
+    {"TianJia", &TFrmDanJuGuanLiBase::TianJia},
+    {"XiuGai", &TFrmDanJuGuanLiBase::XiuGai},
+    {"ZuoFei", &TFrmDanJuGuanLiBase::ZuoFei},
+    {"HuiFu", &TFrmDanJuGuanLiBase::HuiFu},
+    {"SenHe", &TFrmDanJuGuanLiBase::SenHe},
+    {"FanSen", &TFrmDanJuGuanLiBase::FanSen},
+    {"ShanChu", &TFrmDanJuGuanLiBase::ShanChu},
+    {"DaYin", &TFrmDanJuGuanLiBase::DaYin},
+    {"XiuGaiYiSouJinE", &TFrmDanJuGuanLiBase::XiuGaiYiSouJinE},
+    {"XiuGaiYouHuiJinE", &TFrmDanJuGuanLiBase::XiuGaiYouHuiJinE},
+    {"PiLiangJieZang", &TFrmDanJuGuanLiBase::PiLiangJieZang},
+};
+
+Action ActionNamed(const QString& name)
+{
+    for (const NamedAction& a : kActions)
+        if (name == QLatin1String(a.name))
+            return a.run;
+    return nullptr;
+}
+
+void addField(MemDataSet& ds, const char* name, FieldType type, int scale = 0)
+{
+    FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.scale = scale;
+    ds.addField(f);
+}
+
+// Header rows as the view gives them.
+MemDataSet notes(const QList<QVariantList>& rows)
+{
+    MemDataSet ds;
+    for (const char* name : {"lsh", "djbh", "khmc", "sh"})
+        addField(ds, name, FieldType::String);
+    addField(ds, "ywrq", FieldType::Date);
+    addField(ds, "yx", FieldType::Int16);
+    for (const char* name : {"djje", "yhje", "yinsje", "yisje", "ysye"})
+        addField(ds, name, FieldType::Decimal, 2);
+    for (const QVariantList& r : rows)
+        ds.appendRow(r);
+    return ds;
+}
+
+QVariantList note(const QString& lsh, const char* djbh, const QVariant& sh, int yx = 1)
+{
+    const auto money = [](std::int64_t cents) { return QVariant::fromValue(Decimal(cents, 2)); };
+    return {lsh,
+            QString::fromUtf8(djbh),
+            QStringLiteral("东方贸易"),
+            sh,
+            QDate(2011, 3, 1),
+            yx,
+            money(10000),
+            money(1000),
+            money(9000),
+            money(0),
+            money(9000)};
+}
+
+MemDataSet single(const char* name, FieldType type, const QVariant& value)
+{
+    MemDataSet ds;
+    addField(ds, name, type);
+    ds.appendRow({value});
+    return ds;
+}
+
+QString permissionsWithout(int position)
+{
+    QString qx(QxCount, QLatin1Char('1'));
+    if (position > 0)
+        qx[position - 1] = QLatin1Char('0');
+    return qx;
+}
+
+// The main window as far as the list needs it: where editors become pages.
+class PageHost : public QWidget, public TPageHost {
+public:
+    void tsAdd(const QString&, const QString&) override {}
+    void TsActive(const QString&) override {}
+    void TsFree(const QString&) override {}
+    void OpenChildPage(TFrmBase* form) override { pages.append(form); }
+    QList<QPointer<TFrmBase>> pages;
+};
+
+struct EditorSeen {
+    bool opened = false;
+    int mode = 0;
+    QString lsh;
+    std::uint32_t cmdForm = 0;
+    bool modal = false;
+    QObject* owner = nullptr;
+};
+
+}  // namespace
+
+class TstDanJuGuanLiActions : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refusedWithoutTheRight_data();
+    void refusedWithoutTheRight();
+    void refusedWithoutARow_data();
+    void refusedWithoutARow();
+    void stateCalls_data();
+    void stateCalls();
+    void failuresAddTheServersText_data();
+    void failuresAddTheServersText();
+    void deleteAnsweredNoSendsNothing();
+    void receivedAmount_data();
+    void receivedAmount();
+    void discountInOneStatement();
+    void batchSettlement_data();
+    void batchSettlement();
+    void batchSettlementCancelledOrFailed();
+    void editorAsDialog_data();
+    void editorAsDialog();
+    void editorAsPage();
+    void editingAnAuditedNoteIsRefused();
+    void printChecks_data();
+    void printChecks();
+
+private:
+    void openList(const MemDataSet& page);
+    void select(const QString& lsh);
+    QString openSql(const QString& lsh) const;
+    // Runs the action with the editor closed as soon as it opens; what it saw.
+    EditorSeen runWithEditor(Action action);
+    // Answers the next input box with text (or cancels it); returns its prompt and default.
+    void answerInput(const std::optional<QString>& text, QString* prompt, QString* preset);
+
+    std::unique_ptr<FakeRemote> remote;
+    std::unique_ptr<FakeClientHome> home;
+    std::unique_ptr<BoxRecorder> boxes;
+    std::unique_ptr<TDm1> dm;
+    std::unique_ptr<TFrmSonHuoDanGuanLi> list;
+};
+
+void TstDanJuGuanLiActions::initTestCase()
+{
+    RegisterDocumentWindows();
+}
+
+void TstDanJuGuanLiActions::init()
+{
+    remote = std::make_unique<FakeRemote>();
+    QVERIFY(remote->ok());
+    home = std::make_unique<FakeClientHome>(*remote);
+    boxes = std::make_unique<BoxRecorder>(kIdYes);
+    dm = std::make_unique<TDm1>();
+    dm->SetDispatchEnabled(false);
+    QVERIFY(FakeClientHome::logIn(*dm));
+    XtszInfo().JinEXiaoSu = 2;
+
+    remote->answer(QStringLiteral("select max(ywrq) as maxVar, min(ywrq) as MinVar from shdzbst"),
+                   [] {
+                       MemDataSet ds;
+                       addField(ds, "maxVar", FieldType::Date);
+                       addField(ds, "MinVar", FieldType::Date);
+                       ds.appendRow({QDate(2011, 3, 2), QDate(2011, 3, 1)});
+                       return ds;
+                   }());
+    remote->answer([](const QString& s) { return s.contains(QStringLiteral(" from shdcb ")); },
+                   single("spmc", FieldType::String, QStringLiteral("螺丝")));
+    // The header of one note, for the editor and for the refresh of a write.
+    remote->answer(
+        [](const QString& s) { return s.contains(QStringLiteral(" from shdzbst where lsh = ")); },
+        notes({note(kOpen, "A001", QVariant())}));
+    openList(
+        notes({note(kOpen, "A001", QVariant()), note(kAudited, "A002", QStringLiteral("张三"))}));
+    select(kOpen);
+    remote->clearCalls();
+    boxes->shown.clear();
+}
+
+void TstDanJuGuanLiActions::cleanup()
+{
+    TFrmBase::SetPageHost(nullptr);
+    list.reset();
+    dm.reset();
+    boxes.reset();
+    home.reset();
+    remote.reset();
+}
+
+void TstDanJuGuanLiActions::openList(const MemDataSet& page)
+{
+    remote->answer(
+        [](const QString& s) { return s.startsWith(QStringLiteral("select count(*) as jls")); },
+        single("jls", FieldType::Int32, page.rowCount()));
+    remote->answer([](const QString& s) { return s.contains(QStringLiteral(" rows ")); }, page);
+    list = std::make_unique<TFrmSonHuoDanGuanLi>(*dm);
+    list->setAttribute(Qt::WA_DeleteOnClose, false);
+    list->ChuShiZhi();
+    list->show();
+    QTRY_COMPARE(list->ClientDataSetZb().rowCount(), page.rowCount());
+    QVERIFY(list->isVisible());
+}
+
+void TstDanJuGuanLiActions::select(const QString& lsh)
+{
+    QVERIFY(list->List().SelectKey(lsh));
+    QCOMPARE(list->List().CurrentKey(), lsh);
+}
+
+QString TstDanJuGuanLiActions::openSql(const QString& lsh) const
+{
+    return list->Zbzd.GetSql() + QStringLiteral(" from shdzbst where lsh = '") + lsh +
+           QLatin1Char('\'');
+}
+
+EditorSeen TstDanJuGuanLiActions::runWithEditor(Action action)
+{
+    auto seen = std::make_shared<EditorSeen>();
+    whenModal<TFrmSonHuoDanXinXi>([seen](TFrmSonHuoDanXinXi* editor) {
+        seen->opened = true;
+        seen->mode = editor->DanJuXianShiFangShi;
+        seen->lsh = editor->fLSH;
+        seen->cmdForm = editor->CmdFormHwnd;
+        seen->modal = editor->fIsShowModal;
+        seen->owner = editor->parent();
+        editor->close();
+    });
+    (list.get()->*action)();
+    return *seen;
+}
+
+void TstDanJuGuanLiActions::answerInput(const std::optional<QString>& text, QString* prompt,
+                                        QString* preset)
+{
+    whenModal<InputBox>([text, prompt, preset](InputBox* box) {
+        QStringList labels;
+        for (const QLabel* l : box->findChildren<QLabel*>())
+            labels << l->text();
+        *prompt = labels.join(QLatin1Char('|'));
+        *preset = box->text();
+        if (!text) {
+            box->reject();
+            return;
+        }
+        box->findChild<QLineEdit*>()->setText(*text);
+        box->accept();
+    });
+}
+
+// ---------------------------------------------------------------- refusals
+
+void TstDanJuGuanLiActions::refusedWithoutTheRight_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("add") << "TianJia" << 8 << "添加";
+    QTest::newRow("edit") << "XiuGai" << 9 << "修改";
+    QTest::newRow("void") << "ZuoFei" << 14 << "作废";
+    QTest::newRow("restore") << "HuiFu" << 15 << "恢复";
+    QTest::newRow("delete") << "ShanChu" << 10 << "删除";
+    QTest::newRow("audit") << "SenHe" << 11 << "审核";
+    QTest::newRow("unaudit") << "FanSen" << 12 << "反审";
+    QTest::newRow("print") << "DaYin" << 13 << "打印";
+    QTest::newRow("received") << "XiuGaiYiSouJinE" << 16 << "已收金额修改";
+    QTest::newRow("discount") << "XiuGaiYouHuiJinE" << 17 << "优惠金额修改";
+}
+
+void TstDanJuGuanLiActions::refusedWithoutTheRight()
+{
+    QFETCH(QString, action);
+    QFETCH(int, position);
+    QFETCH(QString, word);
+    CurrentUser().QuanXian = permissionsWithout(position);
+    (list.get()->*ActionNamed(action))();
+    QCOMPARE(boxes->texts(),
+             QStringList{QStringLiteral("当前用户没有“送货单") + word + QStringLiteral("”权限！")});
+    QVERIFY(remote->calls().isEmpty());
+}
+
+void TstDanJuGuanLiActions::refusedWithoutARow_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char* a : {"ChaKan", "XiuGai", "ZuoFei", "HuiFu", "SenHe", "FanSen", "ShanChu",
+                          "DaYin", "XiuGaiYiSouJinE", "XiuGaiYouHuiJinE"})
+        QTest::newRow(a) << QString::fromLatin1(a);
+}
+
+void TstDanJuGuanLiActions::refusedWithoutARow()
+{
+    QFETCH(QString, action);
+    list.reset();
+    openList(notes({}));
+    remote->clearCalls();
+    boxes->shown.clear();
+    (list.get()->*ActionNamed(action))();
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("当前没有可供操作的记录！")});
+    QVERIFY(remote->calls().isEmpty());
+}
+
+// ---------------------------------------------------------------- remote calls
+
+void TstDanJuGuanLiActions::stateCalls_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<int>("needQx");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("refreshes");
+    QTest::addColumn<QString>("success");
+    QTest::newRow("void") << "ZuoFei"
+                          << "smDjZfHf" << false << 14 << 1135 << true << "单据作废成功！";
+    QTest::newRow("restore") << "HuiFu"
+                             << "smDjZfHf" << true << 15 << 1135 << true << "单据恢复成功！";
+    QTest::newRow("audit") << "SenHe"
+                           << "smDjSh" << true << 11 << 1135 << true << "单据审核成功！";
+    QTest::newRow("unaudit") << "FanSen"
+                             << "smDjSh" << false << 12 << 1135 << true << "单据反审成功！";
+    QTest::newRow("delete") << "ShanChu"
+                            << "smDjSc" << false << 10 << 1136 << false << "单据删除成功！";
+}
+
+void TstDanJuGuanLiActions::stateCalls()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, method);
+    QFETCH(bool, flag);
+    QFETCH(int, needQx);
+    QFETCH(int, command);
+    QFETCH(bool, refreshes);
+    QFETCH(QString, success);
+    // Only the right the action needs: the server is told the same position.
+    QString qx(QxCount, QLatin1Char('0'));
+    qx[needQx - 1] = QLatin1Char('1');
+    CurrentUser().QuanXian = qx;
+
+    (list.get()->*ActionNamed(action))();
+    const QList<FakeRemote::Call> calls = remote->calls();
+    QCOMPARE(calls.size(), 1);
+    const FakeRemote::Call& c = calls.first();
+    QCOMPARE(c.method, method);
+    QCOMPARE(c.table, QStringLiteral("shdzb"));
+    QCOMPARE(c.lsh, kOpen);
+    QCOMPARE(c.flag, flag);
+    QCOMPARE(int(c.needQx), needQx);
+    QCOMPARE(c.openStatements, refreshes ? QStringList{openSql(kOpen)} : QStringList());
+    QCOMPARE(c.cmd.MessageID, command);
+    QCOMPARE(c.cmd.Par1.toString(), QStringLiteral("shdzbst"));
+    QCOMPARE(c.cmd.Par2.toString(), command == CmdRecordDeleted ? kOpen : QString());
+    QCOMPARE(c.cmd.CtrlFormHandle, list->Handle());
+    QCOMPARE(boxes->texts().last(), success);
+}
+
+void TstDanJuGuanLiActions::failuresAddTheServersText_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("void") << "ZuoFei"
+                          << "smDjZfHf"
+                          << "单据作废失败！";
+    QTest::newRow("restore") << "HuiFu"
+                             << "smDjZfHf"
+                             << "单据恢复失败！";
+    QTest::newRow("audit") << "SenHe"
+                           << "smDjSh"
+                           << "单据审核失败！";
+    QTest::newRow("unaudit") << "FanSen"
+                             << "smDjSh"
+                             << "单据反审失败！";
+    QTest::newRow("delete") << "ShanChu"
+                            << "smDjSc"
+                            << "单据删除失败！";
+}
+
+void TstDanJuGuanLiActions::failuresAddTheServersText()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, method);
+    QFETCH(QString, failure);
+    remote->failNext(QStringLiteral("单据已审核，不能作废！"), method);
+    (list.get()->*ActionNamed(action))();
+    QCOMPARE(boxes->texts().last(), failure + QStringLiteral("单据已审核，不能作废！"));
+}
+
+void TstDanJuGuanLiActions::deleteAnsweredNoSendsNothing()
+{
+    const BoxRecorder no(kIdNo);
+    list->ShanChu();
+    QCOMPARE(no.texts(),
+             QStringList{QStringLiteral("此操作将彻底从数据库中删除本单据，不可恢复！！！")});
+    QCOMPARE(no.shown.first().kind, BoxKind::YesNo);
+    QVERIFY(remote->calls().isEmpty());
+}
+
+void TstDanJuGuanLiActions::receivedAmount_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("typed");    // "<cancel>" cancels the box
+    QTest::addColumn<QString>("written");  // empty: nothing sent
+    QTest::addColumn<QString>("message");
+    QTest::newRow("rounded up") << 2 << "12.346"
+                                << "12.35"
+                                << "修改已收金额成功！";
+    QTest::newRow("half away from zero") << 2 << "0.125"
+                                         << "0.13"
+                                         << "修改已收金额成功！";
+    QTest::newRow("trimmed, extended") << 2 << " 7 "
+                                       << "7.00"
+                                       << "修改已收金额成功！";
+    QTest::newRow("no decimals") << 0 << "12.5"
+                                 << "13"
+                                 << "修改已收金额成功！";
+    QTest::newRow("negative") << 2 << "-1.5"
+                              << "-1.50"
+                              << "修改已收金额成功！";
+    QTest::newRow("letters") << 2 << "12a"
+                             << ""
+                             << "请输入正确的数字类型！";
+    QTest::newRow("comma") << 2 << "1,000"
+                           << ""
+                           << "请输入正确的数字类型！";
+    QTest::newRow("blank") << 2 << "  "
+                           << ""
+                           << "请输入正确的数字类型！";
+    QTest::newRow("cancel") << 2 << "<cancel>"
+                            << ""
+                            << "";
+}
+
+void TstDanJuGuanLiActions::receivedAmount()
+{
+    QFETCH(int, decimals);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QString, message);
+    XtszInfo().JinEXiaoSu = decimals;
+    QString prompt;
+    QString preset;
+    answerInput(typed == u"<cancel>" ? std::nullopt : std::optional<QString>(typed), &prompt,
+                &preset);
+    list->XiuGaiYiSouJinE();
+    QCOMPARE(prompt, QStringLiteral("当前单据应收余额为：90.00 请输入已收金额！"));
+    QCOMPARE(preset, QStringLiteral("90.00"));
+    QCOMPARE(boxes->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    const QList<FakeRemote::Call> calls = remote->calls();
+    if (written.isEmpty()) {
+        QVERIFY(calls.isEmpty());
+        return;
+    }
+    QCOMPARE(calls.size(), 1);
+    const FakeRemote::Call& c = calls.first();
+    QCOMPARE(c.method, QStringLiteral("smExCmd"));
+    QCOMPARE(c.statements,
+             QStringList{QStringLiteral("update shdzb set yisje = ") + written +
+                         QStringLiteral(" where lsh = '") + kOpen + QLatin1Char('\'')});
+    QCOMPARE(c.openStatements, QStringList{openSql(kOpen)});
+    QCOMPARE(int(c.needQx), int(QxDjSouKuan));
+    QCOMPARE(c.cmd.MessageID, std::int32_t(CmdRecordChanged));
+    QCOMPARE(c.cmd.Par1.toString(), QStringLiteral("shdzbst"));
+    QCOMPARE(c.cmd.CtrlFormHandle, list->Handle());
+}
+
+void TstDanJuGuanLiActions::discountInOneStatement()
+{
+    QString prompt;
+    QString preset;
+    answerInput(QStringLiteral("10"), &prompt, &preset);
+    list->XiuGaiYouHuiJinE();
+    QCOMPARE(prompt, QStringLiteral("当前单据应收余额为：90.00 请输入优惠金额！"));
+    QCOMPARE(preset, QStringLiteral("90.00"));
+    const QList<FakeRemote::Call> calls = remote->calls();
+    QCOMPARE(calls.size(), 1);
+    const FakeRemote::Call& c = calls.first();
+    QCOMPARE(c.method, QStringLiteral("smExCmd"));
+    QCOMPARE(c.statements, QStringList{QStringLiteral("update shdzb set yhje = 10.00, YINSJE = "
+                                                      "djje - 10.00 where lsh = '") +
+                                       kOpen + QLatin1Char('\'')});
+    QCOMPARE(c.openStatements, QStringList{openSql(kOpen)});
+    QCOMPARE(int(c.needQx), int(QxDjYouHui));
+    QCOMPARE(c.cmd.MessageID, std::int32_t(CmdRecordChanged));
+    QCOMPARE(c.cmd.CtrlFormHandle, list->Handle());
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("修改优惠金额成功！")});
+
+    remote->clearCalls();
+    boxes->shown.clear();
+    remote->failNext(QStringLiteral("拒绝"), QStringLiteral("smExCmd"));
+    answerInput(QStringLiteral("10"), &prompt, &preset);
+    list->XiuGaiYouHuiJinE();
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("修改优惠金额失败！拒绝")});
+}
+
+void TstDanJuGuanLiActions::batchSettlement_data()
+{
+    QTest::addColumn<bool>("byNumbers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("two numbers")
+        << true << "A001 A002"
+        << "update shdzb set yisje = yinsje where djbh in('A001','A002') and yx = 1 and yisje < "
+           "yinsje";
+    QTest::newRow("two spaces give an empty number")
+        << true << "A1  A2"
+        << "update shdzb set yisje = yinsje where djbh in('A1','','A2') and yx = 1 and yisje < "
+           "yinsje";
+    QTest::newRow("customer and period")
+        << false << "O'Neil 贸易"
+        << "update shdzb set yisje = yinsje where khmc = 'O''Neil 贸易' and ywrq >= '2011-2-1' and "
+           "ywrq <= '2011-12-25' and yx = 1 and yisje < yinsje";
+}
+
+void TstDanJuGuanLiActions::batchSettlement()
+{
+    QFETCH(bool, byNumbers);
+    QFETCH(QString, text);
+    QFETCH(QString, statement);
+    // The server alone checks this right.
+    CurrentUser().QuanXian = permissionsWithout(QxDjPiLiangJieZang);
+    whenModal<TFrmPiLiangJieZang>([byNumbers, text](TFrmPiLiangJieZang* dialog) {
+        (byNumbers ? dialog->rb1 : dialog->rb2)->setChecked(true);
+        (byNumbers ? dialog->EdtDjbh : dialog->EdtKeHuMin)->setText(text);
+        dialog->dtpQ->setDate(QDate(2011, 2, 1));
+        dialog->dtpZ->setDate(QDate(2011, 12, 25));
+        dialog->btnJieZang->click();
+    });
+    list->PiLiangJieZang();
+    const QList<FakeRemote::Call> calls = remote->calls();
+    QCOMPARE(calls.size(), 1);
+    const FakeRemote::Call& c = calls.first();
+    QCOMPARE(c.method, QStringLiteral("smExCmd"));
+    QCOMPARE(c.statements, QStringList{statement});
+    QVERIFY(c.openStatements.isEmpty());
+    QCOMPARE(int(c.needQx), int(QxDjPiLiangJieZang));
+    QCOMPARE(c.cmd.MessageID, std::int32_t(CmdBatchSettled));
+    QCOMPARE(c.cmd.Par1.toString(), QStringLiteral("shdzbst"));
+    QCOMPARE(c.cmd.CtrlFormHandle, 0u);
+    QCOMPARE(boxes->texts().last(), QStringLiteral("批量结账成功！"));
+}
+
+void TstDanJuGuanLiActions::batchSettlementCancelledOrFailed()
+{
+    whenModal<TFrmPiLiangJieZang>([](TFrmPiLiangJieZang* dialog) { dialog->btnQuXiao->click(); });
+    list->PiLiangJieZang();
+    QVERIFY(remote->calls().isEmpty());
+    QVERIFY(boxes->shown.isEmpty());
+
+    remote->failNext(QStringLiteral("没有权限"), QStringLiteral("smExCmd"));
+    whenModal<TFrmPiLiangJieZang>([](TFrmPiLiangJieZang* dialog) {
+        dialog->rb1->setChecked(true);
+        dialog->EdtDjbh->setText(QStringLiteral("A001"));
+        dialog->btnJieZang->click();
+    });
+    list->PiLiangJieZang();
+    QCOMPARE(remote->calls().size(), 1);
+    QCOMPARE(boxes->texts().last(), QStringLiteral("批量结账失败！错误：没有权限"));
+}
+
+// ---------------------------------------------------------------- the editor
+
+void TstDanJuGuanLiActions::editorAsDialog_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("lsh");
+    QTest::newRow("view") << "ChaKan" << 1 << kOpen;
+    QTest::newRow("add") << "TianJia" << 2 << "";
+    QTest::newRow("edit") << "XiuGai" << 4 << kOpen;
+}
+
+void TstDanJuGuanLiActions::editorAsDialog()
+{
+    QFETCH(QString, action);
+    QFETCH(int, mode);
+    QFETCH(QString, lsh);
+    // A page host alone does not make pages: the editor's own choice does, dialog by default.
+    PageHost host;
+    TFrmBase::SetPageHost(&host);
+    const EditorSeen seen = runWithEditor(ActionNamed(action));
+    QVERIFY(seen.opened);
+    QCOMPARE(seen.mode, mode);
+    QCOMPARE(seen.lsh, lsh);
+    QCOMPARE(seen.cmdForm, list->Handle());
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.owner, list.get());
+    QVERIFY(host.pages.isEmpty());
+}
+
+void TstDanJuGuanLiActions::editorAsPage()
+{
+    QVERIFY(WriteIniBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSname"), false,
+                         ZtInfo().IniFile));
+    PageHost host;
+    TFrmBase::SetPageHost(&host);
+    list->XiuGai();
+    QCOMPARE(host.pages.size(), 1);
+    auto* editor = qobject_cast<TFrmSonHuoDanXinXi*>(host.pages.first().data());
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->DanJuXianShiFangShi, std::uint8_t(TFrmDanJuXinXiBase::ModeEdit));
+    QCOMPARE(editor->fLSH, kOpen);
+    QCOMPARE(editor->CmdFormHwnd, list->Handle());
+    QVERIFY(!editor->fIsShowModal);
+    QCOMPARE(editor->parent(), &host);
+    QVERIFY(!editor->isVisible());
+}
+
+void TstDanJuGuanLiActions::editingAnAuditedNoteIsRefused()
+{
+    // As pages, so that an editor opened by mistake does not wait for an answer.
+    QVERIFY(WriteIniBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSname"), false,
+                         ZtInfo().IniFile));
+    PageHost host;
+    TFrmBase::SetPageHost(&host);
+    select(kAudited);
+    remote->clearCalls();
+    list->XiuGai();
+    QVERIFY(host.pages.isEmpty());
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("单据已审核，如需修改请先反审本单！")});
+    QVERIFY(remote->calls().isEmpty());
+    // Viewing it is fine.
+    list->ChaKan();
+    QCOMPARE(host.pages.size(), 1);
+}
+
+// ---------------------------------------------------------------- print
+
+void TstDanJuGuanLiActions::printChecks_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("yx");
+    QTest::addColumn<QString>("sh");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("vanished") << 0 << 1 << "张三"
+                              << "此单据不存在！";
+    QTest::newRow("voided") << 1 << 0 << "张三"
+                            << "此单据已被作废！";
+    QTest::newRow("not audited") << 1 << 1 << ""
+                                 << "此单据未审核，不能打印！";
+    QTest::newRow("printable") << 1 << 1 << "张三"
+                               << "本版本尚不能打印单据。";
+}
+
+void TstDanJuGuanLiActions::printChecks()
+{
+    QFETCH(int, rows);
+    QFETCH(int, yx);
+    QFETCH(QString, sh);
+    QFETCH(QString, message);
+    QList<QVariantList> header;
+    if (rows > 0)
+        header << note(kOpen, "A001", sh.isEmpty() ? QVariant() : QVariant(sh), yx);
+    remote->answer(openSql(kOpen), notes(header));
+    list->DaYin();
+    const QList<FakeRemote::Call> calls = remote->calls();
+    QCOMPARE(calls.size(), 1);
+    const FakeRemote::Call& c = calls.first();
+    QVERIFY(c.method.startsWith(QStringLiteral("smGetSj")));
+    QCOMPARE(c.statements,
+             QStringList({openSql(kOpen), list->Cbzd.GetSql() +
+                                              QStringLiteral(" from shdcb where lsh = '") + kOpen +
+                                              QLatin1Char('\'')}));
+    QCOMPARE(int(c.needQx), int(QxDjDaYin));
+    QCOMPARE(boxes->texts(), QStringList{message});
+}
+
+QTEST_MAIN(TstDanJuGuanLiActions)
+#include "tst_danjuguanli_actions.moc"
