@@ -32,6 +32,8 @@ LAYERS = {
     "server/console": ["server", "shared", "shared/widgets", PLATFORM],
     "server/app": ["server/console", "server", "shared", "shared/widgets", PLATFORM],
     "client/app": _CLIENT_ORDER + _CLIENT_BASE,
+    # The command-line renderer registers the report functions, which need the shared helpers.
+    "platform/report/app": ["shared", PLATFORM],
 }
 for i, folder in enumerate(_CLIENT_ORDER):
     LAYERS[folder] = _CLIENT_ORDER[:i] + _CLIENT_BASE

@@ -192,7 +192,6 @@ void TFrmSonHuoDanXinXi::BuildUi()
     StrGrd1 = new TMyStringGrid(this);
     StrGrd1->setObjectName(QStringLiteral("StrGrd1"));
 
-
     auto* totals = new QGridLayout;
     totals->addWidget(label("发票号码"), 0, 0);
     totals->addWidget(EdtFaPiaoHaoMa, 0, 1);

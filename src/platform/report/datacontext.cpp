@@ -72,6 +72,14 @@ void DataContext::setVariable(const QString& name, const Value& value)
     m_variables.emplace_back(name, value);
 }
 
+bool DataContext::hasVariable(const QString& name) const
+{
+    for (const auto& [n, v] : m_variables)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void DataContext::setBuiltin(Builtin b, const Value& value)
 {
     m_builtins[static_cast<int>(b)] = value;

@@ -32,6 +32,7 @@ public:
     int row(int dataSet) const;
 
     void setVariable(const QString& name, const Value& value);  // adds or replaces
+    bool hasVariable(const QString& name) const;                // ignoring case
     void setBuiltin(Builtin b, const Value& value);
     FunctionRegistry& functions() { return m_functions; }
     const FunctionRegistry& functions() const { return m_functions; }
