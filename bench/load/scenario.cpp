@@ -27,6 +27,7 @@ std::vector<std::unique_ptr<Scenario>> allScenarios()
     list.push_back(makeSyncScenario());
     list.push_back(makeBasicDataScenario());
     list.push_back(makePricesScenario());
+    list.push_back(makeListScenario());
     return list;
 }
 

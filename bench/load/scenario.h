@@ -30,6 +30,7 @@ std::unique_ptr<Scenario> makeDocsScenario();
 std::unique_ptr<Scenario> makeSyncScenario();
 std::unique_ptr<Scenario> makeBasicDataScenario();
 std::unique_ptr<Scenario> makePricesScenario();
+std::unique_ptr<Scenario> makeListScenario();
 
 std::vector<std::unique_ptr<Scenario>> allScenarios();
 

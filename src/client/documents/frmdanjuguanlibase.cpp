@@ -21,6 +21,7 @@
 #include "client/core/pagerbar.h"
 #include "client/core/searchbar.h"
 #include "client/core/sujumukuai.h"
+#include "client/documents/documentconditions.h"
 #include "platform/grid/datagrid.h"
 #include "shared/contract.h"
 #include "shared/sqltext.h"
@@ -83,6 +84,8 @@ void TFrmDanJuGuanLiBase::BuildUi()
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        // As wide as the caption: ten buttons at the style's minimum leave the search no room.
+        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
         toolbar->addWidget(b);
         return b;
     };
@@ -471,37 +474,29 @@ void TFrmDanJuGuanLiBase::AddYearNodes(int year)
 
 // ---------------------------------------------------------------- conditions
 
-QString TFrmDanJuGuanLiBase::ViewFilterClause(const ViewFilter& f, const QString& nameField,
-                                              const QString& categoryField) const
-{
-    if (f.RBtnMinCen->isChecked())
-        return QLatin1Char('(') + nameField + QStringLiteral(" = ") +
-               zn::sql::Quoted(f.EdtMinCen->text()) + QLatin1Char(')');
-    if (f.ChkHzfl->isChecked())
-        return QLatin1Char('(') + categoryField + QStringLiteral(" in(") + f.FlQuan +
-               QStringLiteral("))");
-    return QLatin1Char('(') + categoryField + QStringLiteral(" = ") + zn::sql::Quoted(f.Lbbh) +
-           QLatin1Char(')');
-}
-
 bool TFrmDanJuGuanLiBase::SetSqlTiaoJian()
 {
-    QStringList clauses;
-    if (ChkSenHe->isChecked())
-        clauses << QStringLiteral(" (coalesce(sh, '') ") + (RBtnYiSenHe->isChecked()
-                                                                ? QStringLiteral(" <> '')")
-                                                                : QStringLiteral(" = '')"));
-    if (ChkJieQing->isChecked())
-        clauses << QStringLiteral(" (yjq ") + (RBtnYiJieQing->isChecked()
-                                                   ? QStringLiteral(" = 1)")
-                                                   : QStringLiteral(" = 0)"));
-    if (ChkZuoFei->isChecked())
-        clauses << QStringLiteral(" (yx ") + (RBtnYiZuoFei->isChecked() ? QStringLiteral(" = 0)")
-                                                                        : QStringLiteral(" = 1)"));
-    if (KeHu.Chk->isChecked())
-        clauses << ViewFilterClause(KeHu, QStringLiteral("khmc"), QStringLiteral("wldwlbbh"));
-    if (JinSouRen.Chk->isChecked())
-        clauses << ViewFilterClause(JinSouRen, QStringLiteral("jsr"), QStringLiteral("yglbbh"));
+    const auto state = [](const QCheckBox* box, const QRadioButton* first) {
+        return box->isChecked() ? std::optional<bool>(first->isChecked()) : std::nullopt;
+    };
+    const auto view = [](const ViewFilter& f) {
+        DocumentViewFilter out;
+        if (!f.Chk->isChecked())
+            return out;
+        out.by = f.RBtnMinCen->isChecked() ? DocumentViewFilter::By::Name
+                 : f.ChkHzfl->isChecked()  ? DocumentViewFilter::By::CategoryTree
+                                           : DocumentViewFilter::By::Category;
+        out.name = f.EdtMinCen->text();
+        out.code = f.Lbbh;
+        out.set = f.FlQuan;
+        return out;
+    };
+    DocumentConditions c;
+    c.audited = state(ChkSenHe, RBtnYiSenHe);
+    c.settled = state(ChkJieQing, RBtnYiJieQing);
+    c.voided = state(ChkZuoFei, RBtnYiZuoFei);
+    c.customer = view(KeHu);
+    c.handler = view(JinSouRen);
 
     QTreeWidgetItem* root = tvRiQi->topLevelItemCount() > 0 ? tvRiQi->topLevelItem(0) : nullptr;
     if (QTreeWidgetItem* search = SearchNode()) {
@@ -512,18 +507,10 @@ bool TFrmDanJuGuanLiBase::SetSqlTiaoJian()
     }
     QTreeWidgetItem* node = tvRiQi->currentItem();
     if (node != nullptr && node != root) {
-        const QString year = node->data(0, kYearRole).toString();
-        const int month = node->data(0, kMonthRole).toInt();
-        if (month == 0)
-            clauses << QStringLiteral("(extract (year from ywrq) = ") + year + QLatin1Char(')');
-        else
-            clauses << QStringLiteral("(extract(year from ywrq) = ") + year +
-                           QStringLiteral(" and ") + QStringLiteral("extract(month from ywrq) = ") +
-                           QString::number(month) + QLatin1Char(')');
+        c.year = node->data(0, kYearRole).toInt();
+        c.month = node->data(0, kMonthRole).toInt();
     }
-    fSqlTiaoJian.clear();
-    for (int i = 0; i < clauses.size(); ++i)
-        fSqlTiaoJian += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + clauses[i];
+    fSqlTiaoJian = SqlTiaoJian(c);
     pager->setCurrentPage(1);
     return true;
 }

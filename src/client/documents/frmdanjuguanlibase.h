@@ -160,8 +160,6 @@ private:
     void ToggleLeftPanel();
     void ToggleDetail();
     void CurrentRowChanged();
-    QString ViewFilterClause(const ViewFilter& f, const QString& nameField,
-                             const QString& categoryField) const;
     static bool CommandRows(const TCommandInfo& Cmd, zn::data::MemDataSet& rows);
     int YearOfRows(const zn::data::MemDataSet& rows) const;
 
