@@ -4,11 +4,6 @@ namespace zn::report {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
 QString escaped(const QString& text)
 {
     QString out = text;

@@ -17,6 +17,14 @@
 // those units, and only x(), y(), width() and height() are meaningful.
 namespace zn::report {
 
+// A visitor made of lambdas, for std::visit over a Primitive.
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
 // One stroke: a border side, a line or a rectangle's outline. Width 0 draws nothing.
 struct StrokeSpec {
     int width = 0;

@@ -9,11 +9,6 @@ namespace zn::report {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
 QString mm(int units)
 {
     return QString::number(units / 100.0, 'f', 2) % u"mm";

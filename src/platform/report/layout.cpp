@@ -20,13 +20,6 @@ namespace {
 
 constexpr int kMaxChildDepth = 32;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 Qt::PenStyle penStyle(LineStyle s)
 {
     switch (s) {

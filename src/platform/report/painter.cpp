@@ -11,11 +11,6 @@ namespace zn::report {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
 // Page units to device pixels.
 class Mapper {
 public:
@@ -99,7 +94,7 @@ void drawText(QPainter& painter, const Mapper& map, FontCache& fonts, const Text
         const QPointF pad = map.point(t.padding, t.padding) - map.point(0, 0);
         const QRectF inner = box.adjusted(pad.x(), pad.y(), -pad.x(), -pad.y());
         const qreal lineHeight = fm.height();
-        const qreal blockHeight = lineHeight * t.lines.size();
+        const qreal blockHeight = lineHeight * qreal(t.lines.size());
         qreal y = inner.top();
         if (t.alignment & Qt::AlignBottom)
             y = inner.bottom() - blockHeight;
