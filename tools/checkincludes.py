@@ -23,17 +23,19 @@ PLATFORM = "platform/*"
 # it. A new folder under src/ must be added here.
 _CLIENT_ORDER = ["client/core", "client/basicdata", "client/documents", "client/statistics",
                  "client/settings"]
-_CLIENT_BASE = ["shared", "shared/widgets", PLATFORM]
+_CLIENT_BASE = ["shared", "shared/widgets", "shared/report", PLATFORM]
 LAYERS = {
     PLATFORM: [PLATFORM],
     "shared": [PLATFORM],
     "shared/widgets": ["shared", PLATFORM],
+    # The program's report functions, for the print windows and the command-line renderer.
+    "shared/report": ["shared", PLATFORM],
     "server": ["shared", PLATFORM],
     "server/console": ["server", "shared", "shared/widgets", PLATFORM],
     "server/app": ["server/console", "server", "shared", "shared/widgets", PLATFORM],
     "client/app": _CLIENT_ORDER + _CLIENT_BASE,
-    # The command-line renderer registers the report functions, which need the shared helpers.
-    "platform/report/app": ["shared", PLATFORM],
+    # The command-line renderer registers the program's report functions.
+    "platform/report/app": ["shared/report", "shared", PLATFORM],
 }
 for i, folder in enumerate(_CLIENT_ORDER):
     LAYERS[folder] = _CLIENT_ORDER[:i] + _CLIENT_BASE

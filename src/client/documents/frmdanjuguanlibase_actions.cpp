@@ -16,6 +16,7 @@
 #include "client/documents/frmdanjuguanlibase.h"
 #include "client/documents/frmdanjuxinxibase.h"
 #include "client/documents/frmpiliangjiezang.h"
+#include "client/documents/printflow.h"
 #include "shared/contract.h"
 #include "shared/inicaozuo.h"
 #include "shared/sqltext.h"
@@ -245,38 +246,11 @@ void TFrmDanJuGuanLiBase::DaYin()
         ShowInfo(kNoRow);
         return;
     }
-    // The template chooser (kind DanJuMuBanName) goes here, before the right is tested; its
-    // cancel ends the action.
-    if (!HasRight(DjDyQx, QuanXianQianZui, "打印"))
-        return;
     QStringList sql = OpenSqlFor(lsh);
     if (!CSt.isEmpty())
         sql << Cbzd.GetSql() + QStringLiteral(" from ") + CSt + QStringLiteral(" where lsh = ") +
                    zn::sql::Quoted(lsh);
-    QList<zn::data::MemDataSet> data;
-    {
-        const BusyScope busy = Busy();
-        if (!Dm().dmQuery(sql, data, busy.TiShi(), DjDyQx))
-            return;
-    }
-    const zn::data::MemDataSet& header = data.first();
-    if (header.rowCount() != 1) {
-        ShowInfo(QStringLiteral("此单据不存在！"));
-        return;
-    }
-    const int yx = header.fieldIndex(QStringLiteral("yx"));
-    if (yx < 0 || header.value(0, yx).toInt() == 0) {
-        ShowInfo(QStringLiteral("此单据已被作废！"));
-        return;
-    }
-    const int sh = header.fieldIndex(QStringLiteral("sh"));
-    if (sh < 0 || header.value(0, sh).toString().trimmed().isEmpty()) {
-        ShowInfo(QStringLiteral("此单据未审核，不能打印！"));
-        return;
-    }
-    // The print window (DanJuDaYinClass) takes the header and the lines here and previews or
-    // prints as the chooser said.
-    ShowInfo(QStringLiteral("本版本尚不能打印单据。"));
+    PrintDocument(*this, {DanJuMuBanName, DjDyQx, QuanXianQianZui, sql, DanJuDaYinClass});
 }
 
 // ---------------------------------------------------------------- amounts

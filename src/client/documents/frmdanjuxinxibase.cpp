@@ -12,6 +12,7 @@
 
 #include "client/core/clientcontext.h"
 #include "client/core/sujumukuai.h"
+#include "client/documents/printflow.h"
 #include "shared/contract.h"
 #include "shared/sqltext.h"
 #include "shared/widgets/my_dlgbox.h"
@@ -280,10 +281,12 @@ bool TFrmDanJuXinXiBase::DanJuSenHe(QString& ErStr)
 
 bool TFrmDanJuXinXiBase::DanJuDaYin(QString& ErrStr)
 {
-    // Printing comes with the print windows; until then the editor says so.
     ErrStr.clear();
-    ShowInfo(QStringLiteral("本版本尚不能打印单据，请在单据保存后另行打印。"));
-    return false;
+    QStringList sql = OpenSqlFor(fLSH);
+    if (!cStName.isEmpty())
+        sql << Cbzd.GetSql() + QStringLiteral(" from ") + cStName +
+                   QStringLiteral(" where lsh = ") + zn::sql::Quoted(fLSH);
+    return PrintDocument(*this, {DanJuMuBanName, DjDyQx, QuanXianQianZui, sql, DanJuDaYinClass});
 }
 
 void TFrmDanJuXinXiBase::BaoCun()

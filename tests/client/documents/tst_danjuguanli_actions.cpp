@@ -14,10 +14,12 @@
 #include "client/core/pagedlist.h"
 #include "client/core/pagehost.h"
 #include "client/documents/documentwindows.h"
+#include "client/documents/frmdayinwindows.h"
 #include "client/documents/frmpiliangjiezang.h"
 #include "client/documents/frmsonhuodanguanli.h"
 #include "client/documents/frmsonhuodanxinxi.h"
 #include "fakeremote.h"
+#include "printfixture.h"
 #include "shared/contract.h"
 #include "shared/inicaozuo.h"
 #include "shared/widgets/my_dlgbox.h"
@@ -202,6 +204,7 @@ void TstDanJuGuanLiActions::init()
     dm->SetDispatchEnabled(false);
     QVERIFY(FakeClientHome::logIn(*dm));
     XtszInfo().JinEXiaoSu = 2;
+    InstallDefaultTemplates();
 
     remote->answer(QStringLiteral("select max(ywrq) as maxVar, min(ywrq) as MinVar from shdzbst"),
                    [] {
@@ -319,6 +322,9 @@ void TstDanJuGuanLiActions::refusedWithoutTheRight()
     QFETCH(int, position);
     QFETCH(QString, word);
     CurrentUser().QuanXian = permissionsWithout(position);
+    // Printing asks for its template before it tests the right.
+    if (action == QLatin1String("DaYin"))
+        PreviewNextChoice();
     (list.get()->*ActionNamed(action))();
     QCOMPARE(boxes->texts(),
              QStringList{QStringLiteral("当前用户没有“送货单") + word + QStringLiteral("”权限！")});
@@ -684,7 +690,7 @@ void TstDanJuGuanLiActions::printChecks_data()
     QTest::newRow("not audited") << 1 << 1 << ""
                                  << "此单据未审核，不能打印！";
     QTest::newRow("printable") << 1 << 1 << "张三"
-                               << "本版本尚不能打印单据。";
+                               << "";
 }
 
 void TstDanJuGuanLiActions::printChecks()
@@ -697,6 +703,12 @@ void TstDanJuGuanLiActions::printChecks()
     if (rows > 0)
         header << note(kOpen, "A001", sh.isEmpty() ? QVariant() : QVariant(sh), yx);
     remote->answer(openSql(kOpen), notes(header));
+    PreviewNextChoice();
+    bool previewed = false;
+    whenModal<TFrmSonHuoDanDaYin>([&previewed](TFrmSonHuoDanDaYin* w) {
+        previewed = true;
+        w->close();
+    });
     list->DaYin();
     const QList<FakeRemote::Call> calls = remote->calls();
     QCOMPARE(calls.size(), 1);
@@ -707,7 +719,8 @@ void TstDanJuGuanLiActions::printChecks()
                                               QStringLiteral(" from shdcb where lsh = '") + kOpen +
                                               QLatin1Char('\'')}));
     QCOMPARE(int(c.needQx), int(QxDjDaYin));
-    QCOMPARE(boxes->texts(), QStringList{message});
+    QCOMPARE(boxes->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(previewed, message.isEmpty());
 }
 
 QTEST_MAIN(TstDanJuGuanLiActions)

@@ -34,6 +34,7 @@
 #include "client/documents/tmystringgrid.h"
 #include "clientfixture.h"
 #include "platform/grid/datagrid.h"
+#include "printfixture.h"
 #include "shared/gonyoumukuai.h"
 #include "shared/sqltext.h"
 #include "shared/widgets/my_dlgbox.h"
@@ -149,6 +150,7 @@ void TstShdListE2e::init()
     server->data.exec(kData,
                       QStringLiteral("insert into wldwzl (id, dwmc) values ('1', '东方贸易')"));
     home = std::make_unique<ClientHome>(server->port());
+    InstallDefaultTemplates();
     boxes = std::make_unique<BoxRecorder>(kIdYes);
 }
 
@@ -337,6 +339,7 @@ void TstShdListE2e::actionsChangeTheOtherPageInPlace()
     };
 
     // Printing is for audited notes only.
+    PreviewNextChoice();
     listA->DaYin();
     QCOMPARE(boxes->texts(), QStringList{QStringLiteral("此单据未审核，不能打印！")});
 

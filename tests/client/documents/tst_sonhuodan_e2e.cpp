@@ -13,10 +13,12 @@
 #include "client/basicdata/basicdatawindows.h"
 #include "client/core/clientcontext.h"
 #include "client/core/sujumukuai.h"
+#include "client/documents/frmdayinwindows.h"
 #include "client/documents/frmsonhuodanxinxi.h"
 #include "client/documents/linegrid.h"
 #include "client/documents/tmystringgrid.h"
 #include "clientfixture.h"
+#include "printfixture.h"
 #include "shared/contract.h"
 #include "shared/gonyoumukuai.h"
 
@@ -45,6 +47,7 @@ private slots:
     void auditAndGoOnAdding();
     void viewModeChangesNothing();
     void aNoteSavedMeanwhileIsNotOverwritten();
+    void viewModePrintsAndCloses();
 
 private:
     std::unique_ptr<TFrmSonHuoDanXinXi> open(TDm1& on, std::uint8_t mode, const QString& lsh = {});
@@ -74,6 +77,7 @@ void TstSonHuoDanE2e::init()
     server->data.exec(kData,
                       QStringLiteral("insert into wldwzl (id, dwmc) values ('2', '顺达物流')"));
     home = std::make_unique<ClientHome>(server->port());
+    InstallDefaultTemplates();
     boxes = std::make_unique<BoxRecorder>(kIdYes);
     dm = std::make_unique<TDm1>();
     dm->SetPollIntervalMs(50);
@@ -317,6 +321,30 @@ void TstSonHuoDanE2e::aNoteSavedMeanwhileIsNotOverwritten()
              QStringLiteral("theirs"));
     QCOMPARE(
         dbValue(QStringLiteral("select count(*) from shdcb where lsh = '%1'").arg(lsh)).toInt(), 2);
+}
+
+void TstSonHuoDanE2e::viewModePrintsAndCloses()
+{
+    const QString lsh = addNote();
+    QVERIFY(!lsh.isEmpty());
+    server->data.exec(
+        kData,
+        QStringLiteral("update shdzb set ysh = 1, sh = '默认员工' where lsh = '%1'").arg(lsh));
+    boxes->shown.clear();
+    auto form = open(*dm, TFrmDanJuXinXiBase::ModeView, lsh);
+    QVERIFY(form);
+    PreviewNextChoice();
+    QString previewedNumber;
+    whenModal<TFrmSonHuoDanDaYin>([&previewedNumber](TFrmSonHuoDanDaYin* w) {
+        const int field = w->CdsZb.fieldIndex(QStringLiteral("djbh"));
+        if (w->CdsZb.rowCount() == 1 && field >= 0)
+            previewedNumber = w->CdsZb.value(0, field).toString();
+        w->close();
+    });
+    form->btnBaoCunShDy->click();
+    QCOMPARE(previewedNumber, form->EdtDjbh->text());
+    QVERIFY(boxes->texts().isEmpty());
+    QTRY_VERIFY(!form->isVisible());
 }
 
 QTEST_MAIN(TstSonHuoDanE2e)

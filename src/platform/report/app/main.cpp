@@ -15,7 +15,7 @@
 #include "platform/report/exportdocument.h"
 #include "platform/report/layout.h"
 #include "platform/report/templatexml.h"
-#include "shared/gonyoumukuai.h"
+#include "shared/report/reportfunctions.h"
 
 using namespace zn::report;
 
@@ -91,39 +91,6 @@ Value variableValue(const QString& text)
     return number ? Value::number(*number) : Value::string(text);
 }
 
-// The functions the print windows give templates.
-void addZelmorFunctions(DataContext& ctx, int minimumLines)
-{
-    const QString category = QStringLiteral("Zelmor函数");
-    FunctionRegistry& f = ctx.functions();
-    f.add(FunctionInfo{QStringLiteral("f数字转大写金额"),
-                       [](std::span<const Value> args) {
-                           const auto n = args.empty() ? std::nullopt : args[0].toNumber();
-                           return Value::string(n ? AmountInCapitals(*n) : QString());
-                       },
-                       category, QStringLiteral("function f数字转大写金额(xx: extended): string;"),
-                       QStringLiteral("数字到大写金额")});
-    f.add(FunctionInfo{
-        QStringLiteral("f单个整数转中文数"),
-        [](std::span<const Value> args) {
-            const auto n = args.empty() ? std::nullopt : args[0].toNumber();
-            return Value::string(n && n->scale() == 0 ? DigitCapital(int(n->units())) : QString());
-        },
-        category, QStringLiteral("function f单个整数转中文数(xx: Integer): Integer;"),
-        QStringLiteral("单个阿拉伯数字转为中文数字")});
-    const int lines = ctx.dataSetIndex(QStringLiteral("从表"));
-    const int lineCount = lines >= 0 && ctx.dataSet(lines) ? ctx.dataSet(lines)->rowCount() : 0;
-    f.add(FunctionInfo{QStringLiteral("f细项记录数"),
-                       [lineCount](std::span<const Value>) { return Value::integer(lineCount); },
-                       category, QStringLiteral("function f细项记录数(): Integer;"),
-                       QStringLiteral("当前单据明细记录数")});
-    f.add(FunctionInfo{
-        QStringLiteral("f最少打印行"),
-        [minimumLines](std::span<const Value>) { return Value::integer(minimumLines); }, category,
-        QStringLiteral("function f最少打印行(): Integer;"),
-        QStringLiteral("欲打印最少行数(不足则用空行补上)")});
-}
-
 int render(const Arguments& a)
 {
     QString error;
@@ -163,7 +130,11 @@ int render(const Arguments& a)
             }
         }
     }
-    addZelmorFunctions(ctx, minimumLines);
+    const int lines = ctx.dataSetIndex(QStringLiteral("从表"));
+    const int lineCount = lines >= 0 && ctx.dataSet(lines) ? ctx.dataSet(lines)->rowCount() : 0;
+    zn::RegisterReportFunctions(
+        ctx.functions(), [lineCount] { return lineCount; },
+        [minimumLines] { return minimumLines; });
 
     LayoutOptions options;
     options.baseDirectory = QFileInfo(a.templatePath).absolutePath();
