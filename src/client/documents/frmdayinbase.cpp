@@ -15,6 +15,7 @@
 #include "client/core/clientcontext.h"
 #include "client/documents/printtemplates.h"
 #include "platform/report/datacontext.h"
+#include "platform/report/designer.h"
 #include "platform/report/exportdocument.h"
 #include "platform/report/layout.h"
 #include "platform/report/printexport.h"
@@ -60,8 +61,6 @@ TFrmDaYinBase::TFrmDaYinBase(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
     Cbb1->addItems(kZooms);
     Cbb1->setCurrentText(QStringLiteral("100%"));
     btn3 = new QPushButton(QStringLiteral("设计模板"), this);
-    btn3->setEnabled(false);
-    btn3->setToolTip(QStringLiteral("模板设计器将在以后的版本中提供"));
     btn8 = new QPushButton(QStringLiteral("导出文件"), this);
     ExportMenu = new QMenu(this);
     for (ExportFormat f : {ExXls, ExXml, ExPdf, ExJpg, ExHtml, ExRtf})
@@ -85,6 +84,7 @@ TFrmDaYinBase::TFrmDaYinBase(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
 
     connect(btn1, &QPushButton::clicked, this, &TFrmDaYinBase::ShowReport);
     connect(btn2, &QPushButton::clicked, this, &TFrmDaYinBase::DaYin);
+    connect(btn3, &QPushButton::clicked, this, &TFrmDaYinBase::DesignTemplate);
     connect(Cbb1, &QComboBox::textActivated, this, &TFrmDaYinBase::ApplyZoomText);
     // The preview's own zoom buttons show in the box too.
     connect(Preview, &zn::report::ReportPreview::zoomChanged, this, [this](int percent) {
@@ -133,10 +133,31 @@ QHash<QString, QString> TFrmDaYinBase::AliasesOf(const TCols_vk& cols)
     return aliases;
 }
 
+std::vector<zn::report::DesignerDataSet> TFrmDaYinBase::ReportDataSets()
+{
+    return {{QStringLiteral("系统设置"), &CdsXtsz, {}}};
+}
+
 void TFrmDaYinBase::FillContext(zn::report::DataContext& ctx)
 {
-    ctx.addDataSet(QStringLiteral("系统设置"), &CdsXtsz);
+    for (const zn::report::DesignerDataSet& ds : ReportDataSets())
+        ctx.addDataSet(ds.name, ds.data, ds.aliases);
     FrxAddFunction(ctx.functions());
+}
+
+void TFrmDaYinBase::DesignTemplate()
+{
+    zn::report::FunctionRegistry functions;
+    zn::report::addStandardFunctions(functions);
+    FrxAddFunction(functions);
+    zn::report::ReportDesigner designer(MuBanFile, ReportDataSets(), functions, this);
+    if (!designer.isLoaded()) {
+        WriteErrorLogQuietly(MuBanFile + QStringLiteral("：") + designer.loadError());
+        ShowInfo(kLoadFailedText);
+        return;
+    }
+    designer.exec();
+    ShowReport();
 }
 
 void TFrmDaYinBase::FrxAddFunction(zn::report::FunctionRegistry& registry)
@@ -362,12 +383,15 @@ void TFrmDanJuDaYinBase::FillColumns()
         CbzdSetPro(Cbzd);
 }
 
-void TFrmDanJuDaYinBase::FillContext(zn::report::DataContext& ctx)
+std::vector<zn::report::DesignerDataSet> TFrmDanJuDaYinBase::ReportDataSets()
 {
-    ctx.addDataSet(QStringLiteral("主表"), &CdsZb, AliasesOf(Zbzd));
+    std::vector<zn::report::DesignerDataSet> sets{
+        {QStringLiteral("主表"), &CdsZb, AliasesOf(Zbzd)}};
     if (HasConBiao)
-        ctx.addDataSet(QStringLiteral("从表"), &CdsCb, AliasesOf(Cbzd));
-    TFrmDaYinBase::FillContext(ctx);
+        sets.push_back({QStringLiteral("从表"), &CdsCb, AliasesOf(Cbzd)});
+    for (zn::report::DesignerDataSet& ds : TFrmDaYinBase::ReportDataSets())
+        sets.push_back(std::move(ds));
+    return sets;
 }
 
 void TFrmDanJuDaYinBase::FrxAddFunction(zn::report::FunctionRegistry& registry)
@@ -407,11 +431,13 @@ void TFrmBaoBiaoDaYinBase::FillColumns()
         ZbzdSetPro(Zbzd);
 }
 
-void TFrmBaoBiaoDaYinBase::FillContext(zn::report::DataContext& ctx)
+std::vector<zn::report::DesignerDataSet> TFrmBaoBiaoDaYinBase::ReportDataSets()
 {
-    ctx.addDataSet(ZbName, &Cds1, AliasesOf(Zbzd));
-    ctx.addDataSet(QStringLiteral("统计条件"), &CdsTonJiTiaoJian);
-    TFrmDaYinBase::FillContext(ctx);
+    std::vector<zn::report::DesignerDataSet> sets{
+        {ZbName, &Cds1, AliasesOf(Zbzd)}, {QStringLiteral("统计条件"), &CdsTonJiTiaoJian, {}}};
+    for (zn::report::DesignerDataSet& ds : TFrmDaYinBase::ReportDataSets())
+        sets.push_back(std::move(ds));
+    return sets;
 }
 
 }  // namespace zn::client

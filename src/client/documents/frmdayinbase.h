@@ -4,6 +4,7 @@
 #include <memory>
 #include <QHash>
 #include <QString>
+#include <vector>
 
 #include "client/core/basefrm.h"
 #include "platform/dataset/memdataset.h"
@@ -19,6 +20,7 @@ class QSpinBox;
 
 namespace zn::report {
 class DataContext;
+struct DesignerDataSet;
 class FunctionRegistry;
 class ReportPreview;
 }  // namespace zn::report
@@ -85,8 +87,14 @@ public:
     // Column captions as field aliases: every column of the table but the never-shown ones.
     static QHash<QString, QString> AliasesOf(const TCols_vk& cols);
 
+    // "设计模板": the designer on MuBanFile with the window's datasets and functions; afterwards
+    // the report again from the file, so that what was saved there shows.
+    void DesignTemplate();
+
     // The datasets and functions a layout sees; public for the designer and the tests.
-    virtual void FillContext(zn::report::DataContext& ctx);
+    void FillContext(zn::report::DataContext& ctx);
+    // The datasets under their names, as FillContext adds them.
+    virtual std::vector<zn::report::DesignerDataSet> ReportDataSets();
 
 protected:
     // The kind's set-up: sName, the default column tables, HasConBiao.
@@ -130,7 +138,7 @@ public:
     bool HasConBiao = false;
     TLbzdSetProcedure ZbzdSetPro, CbzdSetPro;
 
-    void FillContext(zn::report::DataContext& ctx) override;
+    std::vector<zn::report::DesignerDataSet> ReportDataSets() override;
     // The settings key of "最少条目数" for the chosen template.
     QString MinNumKey() const;
 
@@ -156,7 +164,7 @@ public:
 
     // Fills further datasets after the caller's; nothing here.
     virtual void SetOtherCds() {}
-    void FillContext(zn::report::DataContext& ctx) override;
+    std::vector<zn::report::DesignerDataSet> ReportDataSets() override;
 
 protected:
     void SetZhi() override {}

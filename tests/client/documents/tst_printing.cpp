@@ -539,7 +539,7 @@ void TstPrinting::printButtonPrintsAndCloses()
     form->PdfFileName = out.filePath(QStringLiteral("button.pdf"));
     form->show();
     QTRY_VERIFY(form->LaidOut() != nullptr);
-    QVERIFY(!form->btn3->isEnabled());
+    QVERIFY(form->btn3->isEnabled());
     form->ApplyZoomText(QStringLiteral(" 150 %"));
     QCOMPARE(form->Preview->zoom(), 150);
     QCOMPARE(form->Cbb1->currentText(), QStringLiteral("150%"));
