@@ -12,6 +12,7 @@
 #include <QStyleOptionGraphicsItem>
 
 #include "platform/report/painter.h"
+#include "platform/report/primitivestyle.h"
 #include "platform/report/textmeasurer.h"
 
 namespace zn::report {
@@ -20,58 +21,6 @@ namespace {
 
 constexpr qreal kHandleMm = 1.5;
 constexpr int kBandCaptionKey = 0;
-
-Qt::PenStyle penStyle(LineStyle s)
-{
-    switch (s) {
-        case LineStyle::Dash:
-            return Qt::DashLine;
-        case LineStyle::Dot:
-            return Qt::DotLine;
-        case LineStyle::DashDot:
-            return Qt::DashDotLine;
-        case LineStyle::Solid:
-            break;
-    }
-    return Qt::SolidLine;
-}
-
-StrokeSpec strokeOf(const Pen& p)
-{
-    return StrokeSpec{p.width, p.color, penStyle(p.style)};
-}
-
-StrokeSpec strokeOf(const Border& b)
-{
-    return b.visible ? strokeOf(b.pen) : StrokeSpec{};
-}
-
-FontSpec fontSpecOf(const Font& f)
-{
-    FontSpec s;
-    s.family = f.family;
-    s.pointSize = f.size / 10.0;
-    s.bold = f.bold;
-    s.italic = f.italic;
-    s.underline = f.underline;
-    return s;
-}
-
-Qt::Alignment alignmentOf(HAlign h, VAlign v)
-{
-    Qt::Alignment a = Qt::AlignLeft;
-    if (h == HAlign::Center)
-        a = Qt::AlignHCenter;
-    else if (h == HAlign::Right)
-        a = Qt::AlignRight;
-    else if (h == HAlign::Justify)
-        a = Qt::AlignJustify;
-    if (v == VAlign::Center)
-        return a | Qt::AlignVCenter;
-    if (v == VAlign::Bottom)
-        return a | Qt::AlignBottom;
-    return a | Qt::AlignTop;
-}
 
 QString kindCaption(BandKind kind)
 {
