@@ -34,8 +34,8 @@ LAYERS = {
     "server/console": ["server", "shared", "shared/widgets", PLATFORM],
     "server/app": ["server/console", "server", "shared", "shared/widgets", PLATFORM],
     "client/app": _CLIENT_ORDER + _CLIENT_BASE,
-    # The command-line renderer registers the program's report functions.
-    "platform/report/app": ["shared/report", "shared", PLATFORM],
+    # The command-line renderer sets a template kind up as its print window does.
+    "client/reportapp": _CLIENT_ORDER[:3] + _CLIENT_BASE,
 }
 for i, folder in enumerate(_CLIENT_ORDER):
     LAYERS[folder] = _CLIENT_ORDER[:i] + _CLIENT_BASE

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "client/core/clientcontext.h"
+#include "client/documents/printkinds.h"
 #include "client/documents/printtemplates.h"
 #include "platform/report/datacontext.h"
 #include "platform/report/designer.h"
@@ -136,6 +137,11 @@ QHash<QString, QString> TFrmDaYinBase::AliasesOf(const TCols_vk& cols)
 std::vector<zn::report::DesignerDataSet> TFrmDaYinBase::ReportDataSets()
 {
     return {{QStringLiteral("系统设置"), &CdsXtsz, {}}};
+}
+
+zn::data::MemDataSet* TFrmDaYinBase::DataSetNamed(const QString& name)
+{
+    return name.compare(u"系统设置", Qt::CaseInsensitive) == 0 ? &CdsXtsz : nullptr;
 }
 
 void TFrmDaYinBase::FillContext(zn::report::DataContext& ctx)
@@ -394,6 +400,15 @@ std::vector<zn::report::DesignerDataSet> TFrmDanJuDaYinBase::ReportDataSets()
     return sets;
 }
 
+MemDataSet* TFrmDanJuDaYinBase::DataSetNamed(const QString& name)
+{
+    if (name.compare(u"主表", Qt::CaseInsensitive) == 0)
+        return &CdsZb;
+    if (HasConBiao && name.compare(u"从表", Qt::CaseInsensitive) == 0)
+        return &CdsCb;
+    return TFrmDaYinBase::DataSetNamed(name);
+}
+
 void TFrmDanJuDaYinBase::FrxAddFunction(zn::report::FunctionRegistry& registry)
 {
     if (!HasConBiao) {
@@ -423,7 +438,10 @@ void TFrmDanJuDaYinBase::OnClosing()
 
 // ---------------------------------------------------------------- TFrmBaoBiaoDaYinBase
 
-TFrmBaoBiaoDaYinBase::TFrmBaoBiaoDaYinBase(TDm1& dm, QWidget* parent) : TFrmDaYinBase(dm, parent) {}
+TFrmBaoBiaoDaYinBase::TFrmBaoBiaoDaYinBase(TDm1& dm, QWidget* parent)
+    : TFrmDaYinBase(dm, parent), CdsTonJiTiaoJian(NewTonJiTiaoJianCds())
+{
+}
 
 void TFrmBaoBiaoDaYinBase::FillColumns()
 {
@@ -434,10 +452,20 @@ void TFrmBaoBiaoDaYinBase::FillColumns()
 std::vector<zn::report::DesignerDataSet> TFrmBaoBiaoDaYinBase::ReportDataSets()
 {
     std::vector<zn::report::DesignerDataSet> sets{
-        {ZbName, &Cds1, AliasesOf(Zbzd)}, {QStringLiteral("统计条件"), &CdsTonJiTiaoJian, {}}};
+        {ZbName, &Cds1, AliasesOf(Zbzd)},
+        {QStringLiteral("统计条件"), &CdsTonJiTiaoJian, TonJiTiaoJianAliases()}};
     for (zn::report::DesignerDataSet& ds : TFrmDaYinBase::ReportDataSets())
         sets.push_back(std::move(ds));
     return sets;
+}
+
+MemDataSet* TFrmBaoBiaoDaYinBase::DataSetNamed(const QString& name)
+{
+    if (name.compare(ZbName, Qt::CaseInsensitive) == 0)
+        return &Cds1;
+    if (name.compare(u"统计条件", Qt::CaseInsensitive) == 0)
+        return &CdsTonJiTiaoJian;
+    return TFrmDaYinBase::DataSetNamed(name);
 }
 
 }  // namespace zn::client

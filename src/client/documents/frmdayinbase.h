@@ -95,6 +95,9 @@ public:
     void FillContext(zn::report::DataContext& ctx);
     // The datasets under their names, as FillContext adds them.
     virtual std::vector<zn::report::DesignerDataSet> ReportDataSets();
+    // The dataset published under name (ignoring case), for callers that fill them by name;
+    // null when the window has none of that name.
+    virtual zn::data::MemDataSet* DataSetNamed(const QString& name);
 
 protected:
     // The kind's set-up: sName, the default column tables, HasConBiao.
@@ -139,6 +142,7 @@ public:
     TLbzdSetProcedure ZbzdSetPro, CbzdSetPro;
 
     std::vector<zn::report::DesignerDataSet> ReportDataSets() override;
+    zn::data::MemDataSet* DataSetNamed(const QString& name) override;
     // The settings key of "最少条目数" for the chosen template.
     QString MinNumKey() const;
 
@@ -165,6 +169,7 @@ public:
     // Fills further datasets after the caller's; nothing here.
     virtual void SetOtherCds() {}
     std::vector<zn::report::DesignerDataSet> ReportDataSets() override;
+    zn::data::MemDataSet* DataSetNamed(const QString& name) override;
 
 protected:
     void SetZhi() override {}

@@ -22,7 +22,9 @@
 #include "client/documents/frmdanjumubanxuanze.h"
 #include "client/documents/frmdayinwindows.h"
 #include "client/documents/printflow.h"
+#include "client/documents/printkinds.h"
 #include "client/documents/printtemplates.h"
+#include "platform/dataset/datapacket.h"
 #include "platform/report/datacontext.h"
 #include "platform/report/exportdocument.h"
 #include "platform/report/expression.h"
@@ -155,6 +157,89 @@ int NumberCells(const zn::report::Document& doc)
     return n;
 }
 
+// Rows of a report as its view reads them: every column of the kind's default table, the amounts
+// of row i being i * 100.25 (quantities i * 2).
+MemDataSet ReportRows(const TCols_vk& cols, int n)
+{
+    MemDataSet ds;
+    for (const TColInfo_vk& c : cols.ColInfos) {
+        FieldType type = FieldType::String;
+        switch (c.Sjlx) {
+            case sjlxZs:
+                type = FieldType::Int32;
+                break;
+            case sjlxXs:
+                type = FieldType::Decimal;
+                break;
+            case sjlxRq:
+                type = FieldType::Date;
+                break;
+            case sjlxRqsj:
+                type = FieldType::DateTime;
+                break;
+            case sjlxLj:
+                type = FieldType::Bool;
+                break;
+            case sjlxWb:
+                break;
+        }
+        ds.addField(FieldDef{c.DbZdm, type, 0, type == FieldType::Decimal ? 2 : 0, {}});
+    }
+    for (int i = 1; i <= n; ++i) {
+        QVariantList row;
+        for (int k = 0; k < ds.fieldCount(); ++k) {
+            const FieldDef& f = ds.field(k);
+            switch (f.type) {
+                case FieldType::Int32:
+                    row << i;
+                    break;
+                case FieldType::Decimal:
+                    row << Money(i * 10025);
+                    break;
+                case FieldType::Date:
+                    row << QDate(2011, 3, i);
+                    break;
+                case FieldType::DateTime:
+                    row << QDateTime(QDate(2011, 3, i), QTime(9, 30));
+                    break;
+                case FieldType::Bool:
+                    row << true;
+                    break;
+                default:
+                    row << QStringLiteral("%1 %2").arg(f.name).arg(i);
+            }
+        }
+        ds.appendRow(row);
+    }
+    return ds;
+}
+
+// The conditions of a view: a period, a customer by name and a product category with its
+// subcategories.
+MemDataSet Conditions()
+{
+    MemDataSet ds = NewTonJiTiaoJianCds();
+    QVariantList row;
+    for (int k = 0; k < ds.fieldCount(); ++k) {
+        const FieldDef& f = ds.field(k);
+        if (f.type == FieldType::Date)
+            row << (f.name == u"QiRi" ? QDate(2011, 2, 1) : QDate(2011, 2, 28));
+        else if (f.type == FieldType::Bool)
+            row << true;
+        else if (f.name.endsWith(u"Gx"))
+            row << (f.name == u"WangLaiDanWeiMinGx" ? QStringLiteral("包含")
+                                                    : QStringLiteral("无"));
+        else if (f.name == u"WangLaiDanWeiMin")
+            row << QStringLiteral("建材");
+        else if (f.name == u"SangPinFenLei")
+            row << QStringLiteral("五金\\螺丝");
+        else
+            row << QStringLiteral("不限");
+    }
+    ds.appendRow(row);
+    return ds;
+}
+
 // The laid-out note against its dump in golden/; ZN_UPDATE_GOLDEN=1 writes the dump instead.
 bool MatchesGolden(const zn::report::Document& doc, const QString& name)
 {
@@ -202,6 +287,10 @@ private slots:
     void bothDefaultsRender();
     void reportWindows_data();
     void reportWindows();
+    void everyKindRendersItsDefaults();
+    void rendererMatchesTheWindow_data();
+    void rendererMatchesTheWindow();
+    void rendererRefusesWhatNoWindowHas();
     void previewScreenshot();
 
 private:
@@ -643,6 +732,153 @@ void TstPrinting::reportWindows()
     auto e = zn::report::Expression::parse(QStringLiteral("f最少打印行()"));
     e.bind(ctx);
     QCOMPARE(e.evaluate(ctx).toText(), QStringLiteral("0"));
+}
+
+void TstPrinting::everyKindRendersItsDefaults()
+{
+    for (const QString& kind : PrintKinds()) {
+        const QStringList names = ListTemplates(kind);
+        QVERIFY2(!names.isEmpty(), qPrintable(kind));
+        for (const QString& name : names) {
+            const QString what = kind + u'/' + name;
+            std::unique_ptr<TFrmDaYinBase> form =
+                CreateDaYinForm(PrintClassOfKind(kind), *dm, nullptr);
+            QVERIFY2(form != nullptr, qPrintable(what));
+            form->MuBanLeiXin = kind;
+            form->MuBanMin = name;
+            form->MuBanFile = TemplateFile(kind, name);
+            auto* report = dynamic_cast<TFrmBaoBiaoDaYinBase*>(form.get());
+            if (report != nullptr) {
+                report->Cds1 = ReportRows(report->Zbzd, 3);
+                report->CdsTonJiTiaoJian = Conditions();
+            } else {
+                auto* note = dynamic_cast<TFrmDanJuDaYinBase*>(form.get());
+                QVERIFY(note != nullptr);
+                note->CdsZb = NoteHeader();
+                note->CdsCb = ThreeLines();
+            }
+            QVERIFY2(form->ShowReport(), qPrintable(what));
+            const QString dump = zn::report::DumpDocument(*form->LaidOut());
+            QVERIFY2(
+                !dump.contains(QStringLiteral("错误")) && !dump.contains(QStringLiteral("未知")),
+                qPrintable(what + u'\n' + dump));
+            QCOMPARE(form->LaidOut()->pages.size(), size_t(1));
+            const QString png = qEnvironmentVariable("ZELMOR_TEMPLATE_PNG");
+            if (!png.isEmpty())
+                QVERIFY(zn::report::ExportDocument(
+                    *form->LaidOut(), png + u'/' + kind + u'-' + name + QStringLiteral(".png")));
+            if (report == nullptr)
+                continue;
+            // The title, the conditions by caption, every row and the totals (1 + 2 + 3 times
+            // 100.25; the average of the totals is 1).
+            QVERIFY2(dump.contains(QStringLiteral("泽摩五金商行")), qPrintable(what));
+            QVERIFY2(dump.contains(QStringLiteral("2011年2月1日 至 2011年2月28日")),
+                     qPrintable(dump));
+            if (report->Zbzd.ColInfos.size() > 8 || kind.contains(QStringLiteral("Jsr")) ||
+                kind.endsWith(QStringLiteral("AnRMb")) || kind.endsWith(QStringLiteral("AnYMb")) ||
+                kind.endsWith(QStringLiteral("AnNMb")) || kind == u"XsMxtjAnSpMb")
+                QVERIFY2(dump.contains(QStringLiteral("名称包含“建材”")), qPrintable(what));
+            QVERIFY2(dump.contains(QStringLiteral("合计")), qPrintable(what));
+            QVERIFY2(dump.contains(QStringLiteral("601.50")), qPrintable(what + u'\n' + dump));
+            if (kind.startsWith(QStringLiteral("XsMxtj")))
+                QVERIFY2(dump.contains(QStringLiteral(" 1.00\n")), qPrintable(what + u'\n' + dump));
+        }
+    }
+}
+
+void TstPrinting::rendererMatchesTheWindow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("note") << "ShdMb" << kA4;
+    QTest::newRow("half page") << "ShdMb" << kHalf;
+    QTest::newRow("lines reconciliation") << "ShMxTjMb"
+                                          << "送货明细对账表";
+    QTest::newRow("overall by customer") << "XstjAnKhMb"
+                                         << "销售整体情况客户报表";
+}
+
+// The command-line renderer with --kind lays a template out exactly as the kind's print window
+// does from the same data packets.
+void TstPrinting::rendererMatchesTheWindow()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    std::unique_ptr<TFrmDaYinBase> form = CreateDaYinForm(PrintClassOfKind(kind), *dm, nullptr);
+    QVERIFY(form != nullptr);
+    EnsureTemplateFolder(kind);
+    form->MuBanLeiXin = kind;
+    form->MuBanMin = name;
+    form->MuBanFile = TemplateFile(kind, name);
+    QStringList packets;
+    const auto give = [&](const QString& dataset, const MemDataSet& data) {
+        *form->DataSetNamed(dataset) = data;
+        const QString file = home->filePath(dataset + QStringLiteral(".xml"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(zn::data::toXmlPacket(data).toUtf8());
+        packets << QStringLiteral("--dataset") << dataset + u'=' + file;
+    };
+    give(QStringLiteral("系统设置"), form->CdsXtsz);
+    if (auto* report = dynamic_cast<TFrmBaoBiaoDaYinBase*>(form.get())) {
+        give(report->ZbName, ReportRows(report->Zbzd, 4));
+        give(QStringLiteral("统计条件"), Conditions());
+    } else {
+        give(QStringLiteral("主表"), NoteHeader());
+        give(QStringLiteral("从表"), ThreeLines());
+        auto* note = dynamic_cast<TFrmDanJuDaYinBase*>(form.get());
+        const QSignalBlocker quiet(note->SEdtedt1);
+        note->SEdtedt1->setValue(12);
+        packets << QStringLiteral("--var") << QStringLiteral("最少条目数=12");
+    }
+    QVERIFY(form->ShowReport());
+    const QString out = home->filePath(QStringLiteral("out.txt"));
+    QProcess p;
+    p.start(QStringLiteral(ZN_REPORT_PROGRAM),
+            QStringList{QStringLiteral("render"), QStringLiteral("--template"), form->MuBanFile,
+                        QStringLiteral("--kind"), kind, QStringLiteral("--out"), out} +
+                packets);
+    QVERIFY(p.waitForFinished(120000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), zn::report::DumpDocument(*form->LaidOut()));
+}
+
+void TstPrinting::rendererRefusesWhatNoWindowHas()
+{
+    EnsureTemplateFolder(kNoteKind);
+    const QString file = TemplateFile(kNoteKind, kA4);
+    const QString packet = home->filePath(QStringLiteral("rows.xml"));
+    {
+        QFile f(packet);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(zn::data::toXmlPacket(NoteHeader()).toUtf8());
+    }
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{QStringLiteral("--kind"), QStringLiteral("NoSuchMb")}, "未知的模板类型 NoSuchMb"},
+        {{QStringLiteral("--kind"), kNoteKind, QStringLiteral("--dataset"),
+          QStringLiteral("统计条件=") + packet},
+         "模板类型 ShdMb 没有数据集“统计条件”"},
+        {{QStringLiteral("--kind"), kNoteKind, QStringLiteral("--var"),
+          QStringLiteral("最少条目数=80")},
+         "最少条目数应为 1 到 50 的整数"},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(ZN_REPORT_PROGRAM),
+                QStringList{QStringLiteral("render"), QStringLiteral("--template"), file,
+                            QStringLiteral("--out"), home->filePath(QStringLiteral("x.pdf"))} +
+                    c.args);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(QString::fromUtf8(c.says)), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(home->filePath(QStringLiteral("x.pdf"))));
+    }
 }
 
 void TstPrinting::previewScreenshot()
