@@ -6,6 +6,7 @@
 #include "client/core/frmzucuangkou.h"
 #include "client/core/sujumukuai.h"
 #include "client/documents/documentwindows.h"
+#include "client/settings/settingswindows.h"
 #include "platform/dataset/localtimezone.h"
 
 using namespace zn::client;
@@ -18,6 +19,7 @@ void RegisterClientWindows()
 {
     RegisterBasicDataWindows();
     RegisterDocumentWindows();
+    RegisterSettingsWindows();
 }
 
 QString HomeOption(const QApplication& app)
