@@ -7,6 +7,7 @@
 #include "client/core/sujumukuai.h"
 #include "client/documents/documentwindows.h"
 #include "client/settings/settingswindows.h"
+#include "client/statistics/statisticswindows.h"
 #include "platform/dataset/localtimezone.h"
 
 using namespace zn::client;
@@ -19,6 +20,7 @@ void RegisterClientWindows()
 {
     RegisterBasicDataWindows();
     RegisterDocumentWindows();
+    RegisterStatisticsWindows();
     RegisterSettingsWindows();
 }
 

@@ -7,18 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "client/basicdata/frmfenleixuanze.h"
-#include "client/basicdata/ttreeviewzenqiang.h"
 #include "client/core/picker.h"
-#include "shared/sqltext.h"
 #include "shared/widgets/my_dlgbox.h"
 
 namespace zn::client {
 
-namespace tvz = TTreeViewZenQiang;
 
 TFrmCaKanXuanZeBase::TFrmCaKanXuanZeBase(QWidget* parent) : TFrmBase(parent)
 {
@@ -121,25 +117,13 @@ void TFrmCaKanXuanZeBase::PickName()
 
 void TFrmCaKanXuanZeBase::PickCategory()
 {
-    TfrmFenLeiXuanZe dialog(Dm(), this);
-    dialog.FlTb = FlTb;
-    dialog.SelectedFenLei = EdtLbbh->text();
-    dialog.exec();
-    if (!dialog.HadSelected)
+    const std::optional<CategoryChoice> choice =
+        ChooseCategory(Dm(), this, FlTb, EdtLbbh->text());
+    if (!choice)
         return;
-    QTreeWidgetItem* node = dialog.tv1->currentItem();
-    if (tvz::NodeCode(node).isEmpty()) {
-        ShowInfo(
-            QStringLiteral("所选择分类为：(所有) ，请选择一个有效的分类，在为所有分类时，"
-                           "则无须选择按分类查看！"));
-        return;
-    }
-    QStringList codes;
-    for (const QTreeWidgetItem* n : tvz::GetSubtreeNodes(node))
-        codes << tvz::NodeCode(n);
-    EdtLbPath->setText(tvz::GetNodePath(node));
-    EdtLbbh->setText(tvz::NodeCode(node));
-    EdtFlQuan->setText(zn::sql::QuotedList(codes));
+    EdtLbPath->setText(choice->path);
+    EdtLbbh->setText(choice->code);
+    EdtFlQuan->setText(choice->set);
 }
 
 void TFrmCaKanXuanZeBase::BtnQueDingClick()

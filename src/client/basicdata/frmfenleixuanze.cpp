@@ -130,4 +130,26 @@ void TfrmFenLeiXuanZe::BtnQuXiaoClick()
     reject();
 }
 
+std::optional<CategoryChoice> ChooseCategory(TDm1& dm, QWidget* owner, const QString& flTb,
+                                             const QString& current)
+{
+    TfrmFenLeiXuanZe dialog(dm, owner);
+    dialog.FlTb = flTb;
+    dialog.SelectedFenLei = current;
+    dialog.exec();
+    if (!dialog.HadSelected)
+        return std::nullopt;
+    QTreeWidgetItem* node = dialog.tv1->currentItem();
+    if (tvz::NodeCode(node).isEmpty()) {
+        ShowInfo(
+            QStringLiteral("所选择分类为：(所有) ，请选择一个有效的分类，在为所有分类时，"
+                           "则无须选择按分类查看！"));
+        return std::nullopt;
+    }
+    QStringList codes;
+    for (const QTreeWidgetItem* n : tvz::GetSubtreeNodes(node))
+        codes << tvz::NodeCode(n);
+    return CategoryChoice{tvz::GetNodePath(node), tvz::NodeCode(node), zn::sql::QuotedList(codes)};
+}
+
 }  // namespace zn::client

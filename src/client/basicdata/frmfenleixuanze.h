@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 
 #include "client/core/basefrm.h"
@@ -51,5 +52,18 @@ protected:
 private:
     void BuildUi();
 };
+
+// A category chosen for a condition: its path as the user reads it, its code, and the quoted
+// codes of its subtree (the chosen one first) for an in-list.
+struct CategoryChoice {
+    QString path;
+    QString code;
+    QString set;
+};
+
+// The category dialog of flTb over owner, preselecting current. The root "(所有)" is refused
+// with its message. Empty when nothing valid was chosen: the caller's condition stays.
+std::optional<CategoryChoice> ChooseCategory(TDm1& dm, QWidget* owner, const QString& flTb,
+                                             const QString& current);
 
 }  // namespace zn::client

@@ -1,17 +1,13 @@
 #include "client/core/pagedlist.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
-
 #include "client/core/basefrm.h"
 #include "client/core/clientcontext.h"
+#include "client/core/gridactions.h"
 #include "client/core/listquery.h"
 #include "client/core/pagerbar.h"
 #include "client/core/sujumukuai.h"
-#include "client/core/tfrmpaixusezhi.h"
 #include "platform/dataset/datapacket.h"
 #include "platform/grid/datagrid.h"
-#include "platform/grid/xlsxexport.h"
 #include "shared/errorlog.h"
 #include "shared/vkerror.h"
 #include "shared/widgets/my_dlgbox.h"
@@ -81,42 +77,16 @@ void PagedList::ShowSortArrows()
 
 bool PagedList::EditSortSettings()
 {
-    TFrmPaiXuSeZhi dialog(&fForm);
-    dialog.Lbzd = &fCols;
-    dialog.ChuShiZhi();
-    dialog.exec();
+    const bool saved = zn::client::EditSortSettings(fForm, fCols);
     fPager.setSortType(fCols.SortType);
-    if (!dialog.HadSave)
-        return false;
-    Load();
-    return true;
+    if (saved)
+        Load();
+    return saved;
 }
 
 bool PagedList::SaveExcel()
 {
-    if (Data.rowCount() == 0) {
-        ShowInfo(QStringLiteral("当前没有可供操作的记录！"));
-        return false;
-    }
-    // The overwrite question is ours, so that every list asks it in the same words.
-    QString path = QFileDialog::getSaveFileName(&fForm, QStringLiteral("保存Excel"), QString(),
-                                                QStringLiteral("Excel文件(*.xlsx)"), nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
-    if (path.isEmpty())
-        return false;
-    const QFileInfo chosen(path);
-    if (!chosen.suffix().isEmpty())
-        path.chop(chosen.suffix().size() + 1);
-    path += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(path) &&
-        AskYesNo(QStringLiteral("目标文件已存在，确认覆盖目标文件吗？")) != kIdYes)
-        return false;
-    QString error;
-    if (!zn::grid::exportToXlsx(fGrid, path, &error)) {
-        ShowInfo(QStringLiteral("保存Excel文件失败：") + error);
-        return false;
-    }
-    return true;
+    return SaveGridExcel(fForm, fGrid);
 }
 
 bool PagedList::CommandRows(const TCommandInfo& Cmd, zn::data::MemDataSet& rows)

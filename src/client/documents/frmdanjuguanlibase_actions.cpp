@@ -83,47 +83,10 @@ std::optional<QString> AskAmount(const QVariant& ysye, const char* what)
     return zn::sql::DecimalLiteral(amount->rescaled(XtszInfo().JinEXiaoSu));
 }
 
-// Opens the list's editor in mode for lsh: a dialog owned by the list, or a page of the main
-// window, as the editor was last left ("IsShowModal").
+// Opens the list's editor in mode for lsh.
 void OpenEditor(TFrmDanJuGuanLiBase& list, std::uint8_t mode, const QString& lsh)
 {
-    TPageHost* host = TFrmBase::PageHost();
-    const bool modal = host == nullptr || ReadIniBool(QStringLiteral("IsShowModal"),
-                                                      list.DanJuXinXiSname, ZtInfo().IniFile, true);
-    FormRequest request;
-    request.dm = &list.Dm();
-    request.modal = modal;
-    request.displayMode = mode;
-    request.cmdFormHandle = list.Handle();
-    auto* mainWindow = dynamic_cast<QWidget*>(host);
-    request.owner = modal || mainWindow == nullptr ? static_cast<QWidget*>(&list) : mainWindow;
-
-    std::unique_ptr<QDialog> window(FormRegistry::Create(list.DanJuXinXiClass, request));
-    if (!window)
-        return;
-    auto* form = qobject_cast<TFrmBase*>(window.get());
-    if (auto* editor = qobject_cast<TFrmDanJuXinXiBase*>(window.get())) {
-        editor->DanJuXianShiFangShi = mode;
-        editor->fLSH = lsh;
-        editor->CmdFormHwnd = list.Handle();
-    }
-    if (!modal && form != nullptr) {
-        form->fIsShowModal = false;
-        form->ChuShiZhi();
-        // The page area owns it from here; the list goes on at once.
-        (void)window.release();
-        host->OpenChildPage(form);
-        return;
-    }
-    if (form != nullptr) {
-        form->fIsShowModal = true;
-        form->ChuShiZhi();
-    }
-    const QPointer<QDialog> alive = window.get();
-    window->exec();
-    // A dialog that deletes itself on close is gone already.
-    if (alive.isNull())
-        (void)window.release();
+    OpenDanJuXinXi(list, list.DanJuXinXiClass, list.DanJuXinXiSname, mode, lsh);
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "client/core/clientcontext.h"
+#include "client/core/formregistry.h"
+#include "client/core/pagehost.h"
 #include "client/core/sujumukuai.h"
 #include "client/documents/printflow.h"
 #include "shared/contract.h"
+#include "shared/inicaozuo.h"
 #include "shared/sqltext.h"
 #include "shared/widgets/my_dlgbox.h"
 
@@ -339,6 +343,48 @@ void TFrmDanJuXinXiBase::FollowUp()
         return;
     }
     CloseForm();
+}
+
+void OpenDanJuXinXi(TFrmBase& list, const QString& editorClass, const QString& editorSection,
+                    std::uint8_t mode, const QString& lsh)
+{
+    TPageHost* host = TFrmBase::PageHost();
+    const bool modal = host == nullptr || ReadIniBool(QStringLiteral("IsShowModal"),
+                                                      editorSection, ZtInfo().IniFile, true);
+    FormRequest request;
+    request.dm = &list.Dm();
+    request.modal = modal;
+    request.displayMode = mode;
+    request.cmdFormHandle = list.Handle();
+    auto* mainWindow = dynamic_cast<QWidget*>(host);
+    request.owner = modal || mainWindow == nullptr ? static_cast<QWidget*>(&list) : mainWindow;
+
+    std::unique_ptr<QDialog> window(FormRegistry::Create(editorClass, request));
+    if (!window)
+        return;
+    auto* form = qobject_cast<TFrmBase*>(window.get());
+    if (auto* editor = qobject_cast<TFrmDanJuXinXiBase*>(window.get())) {
+        editor->DanJuXianShiFangShi = mode;
+        editor->fLSH = lsh;
+        editor->CmdFormHwnd = list.Handle();
+    }
+    if (!modal && form != nullptr) {
+        form->fIsShowModal = false;
+        form->ChuShiZhi();
+        // The page area owns it from here; the list goes on at once.
+        (void)window.release();
+        host->OpenChildPage(form);
+        return;
+    }
+    if (form != nullptr) {
+        form->fIsShowModal = true;
+        form->ChuShiZhi();
+    }
+    const QPointer<QDialog> alive = window.get();
+    window->exec();
+    // A dialog that deletes itself on close is gone already.
+    if (alive.isNull())
+        (void)window.release();
 }
 
 }  // namespace zn::client

@@ -122,4 +122,9 @@ private:
     QList<QWidget*> fOwnEnter;
 };
 
+// Opens the document editor editorClass in mode for lsh from a list: a dialog owned by the list,
+// or a page of the main window, as the editor was last left ("IsShowModal" in editorSection).
+void OpenDanJuXinXi(TFrmBase& list, const QString& editorClass, const QString& editorSection,
+                    std::uint8_t mode, const QString& lsh);
+
 }  // namespace zn::client

@@ -1,5 +1,6 @@
 #include "client/documents/frmsonhuodanguanli.h"
 
+#include "client/core/gridactions.h"
 #include "client/core/lbzdsetpro.h"
 #include "platform/grid/datagrid.h"
 #include "shared/contract.h"
@@ -40,18 +41,7 @@ void TFrmSonHuoDanGuanLi::ChuShiZhi()
 
 void TFrmSonHuoDanGuanLi::SetHeJiRow()
 {
-    DbGrdEhCb->clearFooters();
-    bool labelled = false;
-    for (const QString& field : DbGrdEhCb->columnOrder()) {
-        if (field.compare(QStringLiteral("sl"), Qt::CaseInsensitive) == 0 ||
-            field.compare(QStringLiteral("je"), Qt::CaseInsensitive) == 0) {
-            DbGrdEhCb->setFooterSum(field);
-        } else if (!labelled && DbGrdEhCb->isColumnVisible(field)) {
-            DbGrdEhCb->setFooterText(field, QStringLiteral("合计"), Qt::AlignCenter);
-            labelled = true;
-        }
-    }
-    DbGrdEhCb->setFooterSumsActive(true);
+    SetSumFooters(*DbGrdEhCb, {QStringLiteral("sl"), QStringLiteral("je")});
 }
 
 }  // namespace zn::client

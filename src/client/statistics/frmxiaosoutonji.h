@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "client/statistics/frmtonjibase.h"
+
+class QCheckBox;
+class QComboBox;
+class QTabWidget;
+
+class QChart;
+class QChartView;
+class QLineSeries;
+
+namespace zn::client {
+
+// The sales reports: totals per day, month, year, customer, handler or product over the
+// delivery-note lines (detail) or headers (overall), as a grid and a line chart.
+class TFrmXiaoSouTonJiBase : public TFrmTonJiBase {
+    Q_OBJECT
+public:
+    enum class Family { MinXi, ZenTi };
+    enum class By { Day, Month, Year, Customer, Handler, Product };
+
+    // One report of the menu.
+    struct Report {
+        QString className;
+        QString caption;
+        QString sName;
+        QString kind;        // DanJuMuBanName
+        QString printClass;  // DanJuDaYinClass
+        TLbzdSetProcedure columns;
+        Family family;
+        By by;
+    };
+    static const QList<Report>& Reports();
+    static const Report* FindReport(const QString& className);
+
+    // The query of a report over the condition text c.
+    static QString ReportSql(Family family, By by, const QString& c);
+
+    // A series of the chart with its switch and colour box.
+    struct Series {
+        QString title;
+        QString field;
+        QString name;  // of the check box; its colour box is "ColorBox" + the rest
+        QCheckBox* check = nullptr;
+        QComboBox* colour = nullptr;
+        QLineSeries* line = nullptr;
+    };
+
+    TFrmXiaoSouTonJiBase(const Report& report, TDm1& dm, QWidget* parent = nullptr);
+    ~TFrmXiaoSouTonJiBase() override;
+
+    void ChuShiZhi() override;
+
+    QTabWidget* PgcJieGuo = nullptr;  // "折线图" and "报表"
+    QChartView* ChartView = nullptr;
+    QChart* Chart = nullptr;
+    QCheckBox* Chk3D = nullptr;
+    QList<Series> ChartSeries;
+
+    const Report& ReportInfo() const { return fReport; }
+    // The colour names of the colour boxes ("clRed", ...).
+    static QStringList ColourNames();
+    // Switches the look of the chart between flat and raised lines.
+    void Set3D(bool on);
+
+protected:
+    bool SetSqlTiaoJian() override;
+    bool OpenDb() override;
+    void SetJieGuoCap() override;
+    void OnShown() override;
+    void OnClosing() override;
+
+private:
+    void AddSeries(const QString& title, const QString& field, const QString& name,
+                   const QString& colour);
+    void BindSeries();
+    void Recolour(Series& s);
+
+    Report fReport;
+};
+
+}  // namespace zn::client
