@@ -15,7 +15,6 @@
 
 namespace zn::client {
 
-
 TFrmCaKanXuanZeBase::TFrmCaKanXuanZeBase(QWidget* parent) : TFrmBase(parent)
 {
     BuildUi();
@@ -117,8 +116,7 @@ void TFrmCaKanXuanZeBase::PickName()
 
 void TFrmCaKanXuanZeBase::PickCategory()
 {
-    const std::optional<CategoryChoice> choice =
-        ChooseCategory(Dm(), this, FlTb, EdtLbbh->text());
+    const std::optional<CategoryChoice> choice = ChooseCategory(Dm(), this, FlTb, EdtLbbh->text());
     if (!choice)
         return;
     EdtLbPath->setText(choice->path);

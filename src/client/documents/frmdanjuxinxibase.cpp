@@ -349,8 +349,8 @@ void OpenDanJuXinXi(TFrmBase& list, const QString& editorClass, const QString& e
                     std::uint8_t mode, const QString& lsh)
 {
     TPageHost* host = TFrmBase::PageHost();
-    const bool modal = host == nullptr || ReadIniBool(QStringLiteral("IsShowModal"),
-                                                      editorSection, ZtInfo().IniFile, true);
+    const bool modal = host == nullptr || ReadIniBool(QStringLiteral("IsShowModal"), editorSection,
+                                                      ZtInfo().IniFile, true);
     FormRequest request;
     request.dm = &list.Dm();
     request.modal = modal;

@@ -185,8 +185,9 @@ void TstStatisticsWindows::reportSendsItsQueryAndSums()
                     money(6000), money(500)});
     rows.appendRow({QStringLiteral("XYZ"), money(2550), money(50), money(2500), money(2500),
                     money(0), money(0)});
-    remote->answer(FakeRemote::SqlMatch([](const QString& sql) { return sql.contains(u"from  shdzbst"); }),
-                   rows);
+    remote->answer(
+        FakeRemote::SqlMatch([](const QString& sql) { return sql.contains(u"from  shdzbst"); }),
+        rows);
     form->Panel->JinSouRen.box->setChecked(true);
     form->Panel->JinSouRen.relation->setCurrentText(QStringLiteral("包含"));
     form->Panel->JinSouRen.name->setText(QStringLiteral(" abc "));
@@ -218,8 +219,9 @@ void TstStatisticsWindows::reconciliationSortsAndSums()
     rows.addField({QStringLiteral("je"), zn::data::FieldType::Decimal, 0, 2, {}});
     rows.appendRow({QStringLiteral("1"), QVariant::fromValue(zn::data::Decimal(300, 2)),
                     QVariant::fromValue(zn::data::Decimal(1250, 2))});
-    remote->answer(FakeRemote::SqlMatch([](const QString& sql) { return sql.contains(u"from shdMxSt"); }),
-                   rows);
+    remote->answer(
+        FakeRemote::SqlMatch([](const QString& sql) { return sql.contains(u"from shdMxSt"); }),
+        rows);
     QVERIFY(form->SengChengBaoBiao());
     QCOMPARE(remote->calls().front().needQx, std::uint8_t(QxDuiZang));
     QVERIFY(remote->calls().front().statements.front().contains(
