@@ -86,6 +86,11 @@ QString PageSql(const TCols_vk& cols, const QString& table, const QString& condi
            QString::number(LastRowOfPage(page, pageSize));
 }
 
+QString SortTypeCaption(TSortType type)
+{
+    return type == MuiltFieldSort ? QStringLiteral("多列排序") : QStringLiteral("单列排序");
+}
+
 QString SortPart(const TCols_vk& cols)
 {
     if (cols.SortType != MuiltFieldSort || cols.SortFields.isEmpty())

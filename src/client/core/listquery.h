@@ -34,6 +34,8 @@ QString PageSql(const TCols_vk& cols, const QString& table, const QString& condi
 // sort field + " " + its direction. A multi-column list without fields falls back to the single
 // field, so the statement stays well-formed.
 QString SortPart(const TCols_vk& cols);
+// The caption of the sort-settings button: "多列排序" or "单列排序" by the sort type.
+QString SortTypeCaption(TSortType type);
 
 // ---- pages
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "client/core/listquery.h"
 #include "shared/widgets/my_dlgbox.h"
 
 namespace zn::client {
@@ -120,8 +121,7 @@ QString PagerBar::statusText() const
 
 void PagerBar::setSortType(TSortType type)
 {
-    m_sortButton->setText(type == MuiltFieldSort ? QStringLiteral("多列排序")
-                                                 : QStringLiteral("单列排序"));
+    m_sortButton->setText(SortTypeCaption(type));
 }
 
 void PagerBar::updateStatus()

@@ -36,8 +36,7 @@ void TFrmDanJuTonJiBase::OnShown()
 {
     TFrmTonJiBase::OnShown();
     Panel->SetGroupsVisible(true, true, View == TonJiView::Lines);
-    btnPaiXu->setText(Zbzd.SortType == MuiltFieldSort ? QStringLiteral("多列排序")
-                                                      : QStringLiteral("单列排序"));
+    btnPaiXu->setText(SortTypeCaption(Zbzd.SortType));
 }
 
 bool TFrmDanJuTonJiBase::SetSqlTiaoJian()
@@ -75,12 +74,8 @@ void TFrmDanJuTonJiBase::SetDbGrd1Caption()
 void TFrmDanJuTonJiBase::Requery()
 {
     SetDbGrd1Caption();
-    if (fSqlTiaoJian.isEmpty())
-        return;
-    DbGrd1->setDataSet(nullptr);
-    OpenDb();
-    DbGrd1->setDataSet(&Cds1);
-    SetJieGuoCap();
+    if (!fSqlTiaoJian.isEmpty())
+        RunQuery();
 }
 
 void TFrmDanJuTonJiBase::TitleClicked(const QString& field)
@@ -95,8 +90,7 @@ void TFrmDanJuTonJiBase::TitleClicked(const QString& field)
 void TFrmDanJuTonJiBase::PaiXuSeZhi()
 {
     const bool saved = EditSortSettings(*this, Zbzd);
-    btnPaiXu->setText(Zbzd.SortType == MuiltFieldSort ? QStringLiteral("多列排序")
-                                                      : QStringLiteral("单列排序"));
+    btnPaiXu->setText(SortTypeCaption(Zbzd.SortType));
     if (saved)
         Requery();
 }

@@ -135,8 +135,13 @@ bool TFrmTonJiBase::SengChengBaoBiao()
                  QStringLiteral("”的权限"));
         return false;
     }
-    if (!BeforetonJiCheck() || !SetSqlTiaoJian())
-        return false;
+    return BeforetonJiCheck() && SetSqlTiaoJian() && RunQuery();
+}
+
+bool TFrmTonJiBase::RunQuery()
+{
+    DbGrd1->setDataSet(nullptr);
+    const auto reattach = qScopeGuard([this] { DbGrd1->setDataSet(&Cds1); });
     {
         const BusyScope busy = Busy();
         if (!OpenDb())

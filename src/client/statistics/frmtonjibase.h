@@ -82,6 +82,8 @@ protected:
     // Footers (and chart) after a load.
     virtual void SetJieGuoCap() = 0;
 
+    // OpenDb with the grid detached, then the footers: the old result stays when it fails.
+    bool RunQuery();
     // Reads the statement with the window's permission into Cds1, formatted by the columns.
     bool QueryInto(const QString& sql);
     QHBoxLayout* ToolBar() const { return fToolBar; }
