@@ -382,6 +382,9 @@ void TFrmXiaoSouTonJiBase::BindSeries()
     }
     auto* x = new QBarCategoryAxis;
     x->append(labels);
+    // A year of months or a month of days does not fit side by side: the labels turn.
+    if (labels.size() > 8)
+        x->setLabelsAngle(-45);
     auto* y = new QValueAxis;
     Chart->addAxis(x, Qt::AlignBottom);
     Chart->addAxis(y, Qt::AlignLeft);
@@ -405,6 +408,7 @@ void TFrmXiaoSouTonJiBase::BindSeries()
     }
     y->setRange(low, high > low ? high : low + 1);
     y->applyNiceNumbers();
+    y->setLabelFormat(y->max() - y->min() >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
 }
 
 }  // namespace zn::client
