@@ -6,10 +6,10 @@
 
 namespace zn::load {
 
-ReadResult readSets(LoadClient& client, const QStringList& statements)
+ReadResult readSets(LoadClient& client, const QStringList& statements, std::uint8_t position)
 {
     ReadResult r;
-    const TsmGetSj_in in{client.sessionId(), client.user(), QxNone,
+    const TsmGetSj_in in{client.sessionId(), client.user(), position,
                          zn::rpc::WireValue::stringArray(statements)};
     const auto reply = client.call("smGetSj", PackRecord(in), PackRecord(TsmGetSj_Out{}));
     TsmGetSj_Out out;

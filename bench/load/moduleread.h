@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "loadclient.h"
 #include "platform/dataset/memdataset.h"
+#include "shared/contract.h"
 
 namespace zn::load {
 
@@ -16,6 +18,8 @@ struct ReadResult {
     QString problem;
 };
 
-ReadResult readSets(LoadClient& client, const QStringList& statements);
+// position: the permission position the window names for the read.
+ReadResult readSets(LoadClient& client, const QStringList& statements,
+                    std::uint8_t position = QxNone);
 
 }  // namespace zn::load

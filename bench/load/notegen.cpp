@@ -11,7 +11,7 @@ namespace zn::load {
 
 namespace {
 
-constexpr int kMinDays = 730;
+constexpr int kMinDays = 1096;
 // The default rule's running number has three digits.
 constexpr int kMaxPerDay = 900;
 constexpr int kOfficeStartMs = 8 * 3600 * 1000;

@@ -49,7 +49,7 @@ struct Note {
 QString headerInsertSql();
 QString lineInsertSql();
 
-// Notes in the order they were written: business days spread evenly over two years or more
+// Notes in the order they were written: business days spread evenly over three years or more
 // ending with lastDay, office hours, numbers as the default rule makes them (No.yyyyMMdd and a
 // three-digit running number per day). The same arguments give the same notes.
 class NoteGenerator {

@@ -28,6 +28,7 @@ std::vector<std::unique_ptr<Scenario>> allScenarios()
     list.push_back(makeBasicDataScenario());
     list.push_back(makePricesScenario());
     list.push_back(makeListScenario());
+    list.push_back(makeStatsScenario());
     return list;
 }
 

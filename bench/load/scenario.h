@@ -31,6 +31,7 @@ std::unique_ptr<Scenario> makeSyncScenario();
 std::unique_ptr<Scenario> makeBasicDataScenario();
 std::unique_ptr<Scenario> makePricesScenario();
 std::unique_ptr<Scenario> makeListScenario();
+std::unique_ptr<Scenario> makeStatsScenario();
 
 std::vector<std::unique_ptr<Scenario>> allScenarios();
 

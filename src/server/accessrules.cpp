@@ -171,7 +171,8 @@ void CheckWrite(std::uint8_t position, const QString& text, const QString& calle
 
 bool CheckDocumentWrite(bool isNew, const QString& text, const QString& lsh)
 {
-    static const QStringList kState = words("LSH YX YSH SH SHSJ");
+    // The line totals are kept by the database from the lines.
+    static const QStringList kState = words("LSH YX YSH SH SHSJ MXTS MXSL MXJE");
     const WriteStatement st = writeOf(text);
     const QString key = QStringLiteral("LSH");
     if (st.table == QLatin1String(DocumentTables::kLines)) {

@@ -371,6 +371,7 @@ TEST_F(Authorisation, DocumentMethodsUseTheNotesOwnPositions)
         {"delete from shdcb", false},
         {"insert into shdcb (lsh, xh, spmc, sl) values ('%2', 2, 'b', 2)", false},
         {"update shdzb set ysh = 1 where lsh = '%1'", false},
+        {"update shdzb set mxje = 1 where lsh = '%1'", false},
         {"update shdzb set djje = 5 where lsh = '%1' or lsh = '%2'", false},
         // The entry-time guard: only after the key, only on lrsj, nothing more.
         {"update shdzb set djje = 5 where lsh = '%1' and lrsj = '2000-01-01 00:00:00.000'", false},

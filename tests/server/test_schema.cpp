@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "../platform/db/dbfixture.h"
 #include "server/adminpassword.h"
@@ -414,6 +415,45 @@ TEST_F(SchemaTest, NewNoteIsValidUnauditedAndStamped)
         select(m_conn, QStringLiteral("select lrsj, yinsje from shdzb where lsh = 'L2'"));
     EXPECT_GT(after.value(0, 0).toDateTime().date().year(), 2000);
     EXPECT_EQ(decimalText(after.value(0, 1)), QStringLiteral("42.5000"));
+}
+
+// Every note carries its lines' count and sums, whatever writes the lines; a change of them
+// alone leaves the entry time that guards the note's changes.
+TEST_F(SchemaTest, NoteCarriesItsLineTotals)
+{
+    addBasicData();
+    const auto totals = [this](const char* lsh) {
+        const auto ds =
+            select(m_conn, QStringLiteral("select mxts, mxsl, mxje from shdzbst where lsh = '%1'")
+                               .arg(QLatin1String(lsh)));
+        return QStringLiteral("%1 %2 %3")
+            .arg(ds.value(0, 0).toInt())
+            .arg(decimalText(ds.value(0, 1)), decimalText(ds.value(0, 2)));
+    };
+    EXPECT_EQ(totals("L1"), QStringLiteral("2 34.0000 100.0000"));
+    const QVariant stamped = one(QStringLiteral("select lrsj from shdzb where lsh = 'L1'"));
+    QThread::msleep(20);
+    const struct {
+        const char* sql;
+        const char* totals;
+    } steps[] = {
+        {"insert into shdcb (lsh, xh, spmc, sl, je) values ('L1', 3, '杂项', null, 1.5)",
+         "3 34.0000 101.5000"},
+        {"update shdcb set sl = -6, je = -20 where lsh = 'L1' and xh = 1", "3 24.0000 71.5000"},
+        {"delete from shdcb where lsh = 'L1' and xh = 2", "2 -6.0000 -18.5000"},
+    };
+    for (const auto& step : steps) {
+        exec(m_conn, QString::fromUtf8(step.sql));
+        EXPECT_EQ(totals("L1"), QLatin1String(step.totals)) << step.sql;
+    }
+    EXPECT_EQ(one(QStringLiteral("select lrsj from shdzb where lsh = 'L1'")), stamped);
+
+    // A new note starts with none, whatever its insert says; deleting a note with lines works.
+    exec(m_conn, QStringLiteral("insert into shdzb (lsh, djbh, mxts, mxsl, mxje) values "
+                                "('L2', 'No.2', 9, 9, 9)"));
+    EXPECT_EQ(totals("L2"), QStringLiteral("0 0.0000 0.0000"));
+    exec(m_conn, QStringLiteral("delete from shdzb where lsh = 'L1'"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from shdcb")), 0);
 }
 
 // ---------------------------------------------------------------- views

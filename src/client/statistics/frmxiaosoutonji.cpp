@@ -128,51 +128,65 @@ const TFrmXiaoSouTonJiBase::Report* TFrmXiaoSouTonJiBase::FindReport(const QStri
     return nullptr;
 }
 
-QString TFrmXiaoSouTonJiBase::ReportSql(Family family, By by, const QString& c)
+bool TFrmXiaoSouTonJiBase::NeedsLines(By by, const TonJiConditions& c)
 {
-    QString label, group, order;
+    return by == By::Product || (c.product.visible && c.product.on);
+}
+
+QString TFrmXiaoSouTonJiBase::ReportSql(Family family, By by, const TonJiConditions& c)
+{
+    QString label, group;
     switch (by) {
         case By::Day:
-            label = QStringLiteral("ywrq");
-            group = order = QStringLiteral("ywrq");
+            label = group = QStringLiteral("ywrq");
             break;
         case By::Month:
             label = QStringLiteral(
                 "cast(extract(year from ywrq) as varchar(4)) || '年' || "
                 "cast(extract(month from ywrq) as varchar(2)) || '月'");
-            group = order = QStringLiteral("extract(year from ywrq), extract(month from ywrq)");
+            group = QStringLiteral("extract(year from ywrq), extract(month from ywrq)");
             break;
         case By::Year:
             label = QStringLiteral("cast(extract(year from ywrq) as varchar(4)) || '年'");
-            group = order = QStringLiteral("extract(year from ywrq)");
+            group = QStringLiteral("extract(year from ywrq)");
             break;
         case By::Customer:
-            label = group = order = QStringLiteral("upper(khmc)");
+            label = group = QStringLiteral("upper(khmc)");
             break;
         case By::Handler:
-            label = group = order = QStringLiteral("upper(jsr)");
+            label = group = QStringLiteral("upper(jsr)");
             break;
         case By::Product:
             label = QStringLiteral("upper(spmc) ||' ' || upper(xhgg)");
-            group = order = QStringLiteral("upper(spmc), upper(xhgg)");
+            group = QStringLiteral("upper(spmc), upper(xhgg)");
             break;
     }
-    if (family == Family::MinXi) {
-        // A group whose quantities add up to zero has no average rather than failing the
-        // whole report.
+    const QString tail = QStringLiteral(" group by ") + group + QStringLiteral(" order by ") +
+                         group + QStringLiteral(" asc");
+    if (family == Family::ZenTi) {
         return QStringLiteral("select ") + label +
                QStringLiteral(
-                   " rq, sum(sl) zsl, case when sum(sl) = 0 then null else "
-                   "sum(je) / sum(sl) end pjj, sum(je) zje  from shdmxst ") +
-               c + QStringLiteral(" group by ") + group + QStringLiteral(" order by ") + order +
-               QStringLiteral(" asc");
+                   " rq, sum(djje) djze, sum(yhje) yhze, sum(yinsje) yinsze, "
+                   "sum(yisje) yisze, sum(ysye) YSZYE, sum(ysfy) yfze from  shdzbst ") +
+               TonJiSqlTiaoJian(c, TonJiView::Overall) + tail;
     }
-    return QStringLiteral("select ") + label +
-           QStringLiteral(
-               " rq, sum(djje) djze, sum(yhje) yhze, sum(yinsje) yinsze, "
-               "sum(yisje) yisze, sum(ysye) YSZYE, sum(ysfy) yfze from  shdzbst ") +
-           c + QStringLiteral(" group by ") + group + QStringLiteral(" order by ") + order +
-           QStringLiteral(" asc");
+    // A group whose quantities add up to zero has no average rather than failing the whole
+    // report.
+    const auto columns = [&label](const QString& sl, const QString& je) -> QString {
+        return QStringLiteral("select ") + label + QStringLiteral(" rq, sum(") + sl +
+               QStringLiteral(") zsl, case when sum(") + sl +
+               QStringLiteral(") = 0 then null else sum(") + je + QStringLiteral(") / sum(") + sl +
+               QStringLiteral(") end pjj, sum(") + je + QStringLiteral(") zje ");
+    };
+    const QString where = TonJiSqlTiaoJian(c, TonJiView::Lines);
+    if (NeedsLines(by, c)) {
+        return columns(QStringLiteral("sl"), QStringLiteral("je")) +
+               QStringLiteral(" from shdmxst ") + where + tail;
+    }
+    // Without a product in it, the report sums the line totals each note carries: one row a
+    // note instead of one a line. A note without lines is not in the lines either.
+    return columns(QStringLiteral("mxsl"), QStringLiteral("mxje")) +
+           QStringLiteral(" from shdzbst ") + where + QStringLiteral(" and mxts > 0") + tail;
 }
 
 QStringList TFrmXiaoSouTonJiBase::ColourNames()
@@ -345,16 +359,16 @@ void TFrmXiaoSouTonJiBase::OnClosing()
 
 bool TFrmXiaoSouTonJiBase::SetSqlTiaoJian()
 {
-    const TonJiConditions c = Panel->Conditions();
+    fConditions = Panel->Conditions();
     fSqlTiaoJian = TonJiSqlTiaoJian(
-        c, fReport.family == Family::MinXi ? TonJiView::Lines : TonJiView::Overall);
-    CdsTonJiTiaoJian = TonJiTiaoJianCds(c);
+        fConditions, fReport.family == Family::MinXi ? TonJiView::Lines : TonJiView::Overall);
+    CdsTonJiTiaoJian = TonJiTiaoJianCds(fConditions);
     return true;
 }
 
 bool TFrmXiaoSouTonJiBase::OpenDb()
 {
-    return QueryInto(ReportSql(fReport.family, fReport.by, fSqlTiaoJian));
+    return QueryInto(ReportSql(fReport.family, fReport.by, fConditions));
 }
 
 void TFrmXiaoSouTonJiBase::SetJieGuoCap()

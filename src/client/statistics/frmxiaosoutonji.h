@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "client/statistics/frmtonjibase.h"
+#include "client/statistics/tonjitiaojian.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,8 +38,10 @@ public:
     static const QList<Report>& Reports();
     static const Report* FindReport(const QString& className);
 
-    // The query of a report over the condition text c.
-    static QString ReportSql(Family family, By by, const QString& c);
+    // The query of a report under the conditions c.
+    static QString ReportSql(Family family, By by, const TonJiConditions& c);
+    // Whether a detail report must read the lines rather than the notes' line totals.
+    static bool NeedsLines(By by, const TonJiConditions& c);
 
     // A series of the chart with its switch and colour box.
     struct Series {
@@ -81,6 +84,7 @@ private:
     void Recolour(Series& s);
 
     Report fReport;
+    TonJiConditions fConditions;
 };
 
 }  // namespace zn::client

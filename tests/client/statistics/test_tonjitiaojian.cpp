@@ -187,11 +187,34 @@ TEST(XiaoSouReports, ElevenReportsWithTheirKindsAndPrintWindows)
 TEST(XiaoSouReports, AverageOfAZeroQuantityGroupIsEmptyNotAnError)
 {
     using T = TFrmXiaoSouTonJiBase;
-    const QString sql = T::ReportSql(T::Family::MinXi, T::By::Customer, str(" where yx = 1"));
-    EXPECT_EQ(sql, str("select upper(khmc) rq, sum(sl) zsl, case when sum(sl) = 0 then null else "
-                       "sum(je) / sum(sl) end pjj, sum(je) zje  from shdmxst  where yx = 1 group "
-                       "by upper(khmc) order by upper(khmc) asc"));
-    EXPECT_TRUE(T::ReportSql(T::Family::ZenTi, T::By::Month, QString())
+    // With a product in the conditions the report reads the lines.
+    TonJiConditions c = March();
+    c.product.on = true;
+    c.product.nameOn = true;
+    c.product.nameRelation = str("等于");
+    c.product.name = str("螺丝");
+    EXPECT_EQ(
+        T::ReportSql(T::Family::MinXi, T::By::Customer, c).toStdString(),
+        std::string("select upper(khmc) rq, sum(sl) zsl, case when sum(sl) = 0 then null else "
+                    "sum(je) / sum(sl) end pjj, sum(je) zje  from shdmxst  where ywrq >= "
+                    "'2011-03-01' and ywrq <='2011-03-31' and yx = 1 and spmc ='螺丝' group by "
+                    "upper(khmc) order by upper(khmc) asc"));
+}
+
+TEST(XiaoSouReports, DetailWithoutAProductSumsTheNotesLineTotals)
+{
+    using T = TFrmXiaoSouTonJiBase;
+    const QString sql = T::ReportSql(T::Family::MinXi, T::By::Month, March());
+    EXPECT_TRUE(
+        sql.contains(str("sum(mxsl) zsl, case when sum(mxsl) = 0 then null else "
+                         "sum(mxje) / sum(mxsl) end pjj, sum(mxje) zje  from shdzbst  "
+                         "where ywrq >= '2011-03-01' and ywrq <='2011-03-31' and yx = 1 "
+                         "and mxts > 0 group by extract(year from ywrq)")))
+        << sql.toStdString();
+    // By product it cannot.
+    EXPECT_TRUE(
+        T::ReportSql(T::Family::MinXi, T::By::Product, March()).contains(str("from shdmxst")));
+    EXPECT_TRUE(T::ReportSql(T::Family::ZenTi, T::By::Month, March())
                     .contains(str("|| '年' || cast(extract(month from ywrq) as varchar(2)) || "
                                   "'月' rq, sum(djje) djze")));
 }
