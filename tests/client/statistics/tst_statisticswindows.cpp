@@ -14,6 +14,7 @@
 
 #include "boxrecorder.h"
 #include "client/core/formregistry.h"
+#include "client/core/menucommands.h"
 #include "client/statistics/frmdanjutonjibase.h"
 #include "client/statistics/frmxiaosoutonji.h"
 #include "client/statistics/statisticswindows.h"
@@ -38,6 +39,7 @@ private slots:
     void init();
     void cleanup();
 
+    void menuEntriesAreAvailable();
     void quickPeriods_data();
     void quickPeriods();
     void monthEndOnLeavingThePicker();
@@ -92,6 +94,19 @@ TFrmTonJiBase* TstStatisticsWindows::open(const QString& className)
         return nullptr;
     windows.push_back(std::move(window));
     return form;
+}
+
+void TstStatisticsWindows::menuEntriesAreAvailable()
+{
+    int windows = 0;
+    for (int i = 0; i <= int(MenuCmd::SonHuoDanXinXi); ++i) {
+        const auto id = MenuCmd(i);
+        if (!FormName(id).contains(QStringLiteral("TonJi")))
+            continue;
+        ++windows;
+        QVERIFY2(IsAvailable(id), qPrintable(FormName(id)));
+    }
+    QCOMPARE(windows, 13);
 }
 
 void TstStatisticsWindows::quickPeriods_data()
