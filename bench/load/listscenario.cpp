@@ -210,20 +210,9 @@ struct ListSettings {
     std::optional<LoadAccount> account;  // the database file, when the server runs here
 };
 
-class ListScenario : public Scenario {
+class ListScenario : public ReadingScenario {
 public:
     QString name() const override { return QStringLiteral("list"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral(
-            "--data-dir DIR [--clients 1,4] [--seconds 10] [--account load] "
-            "[--host H --port P]");
-    }
-    QStringList optionNames() const override
-    {
-        return ServerTarget::optionNames()
-               << QStringLiteral("clients") << QStringLiteral("seconds");
-    }
 
     int run(const Options& options) override
     {
@@ -251,8 +240,8 @@ private:
     static ListSettings read(const Options& options)
     {
         ListSettings s;
-        s.clientCounts = options.integers(QStringLiteral("clients"), {1, 4}, 1, 256);
-        s.seconds = options.integer(QStringLiteral("seconds"), 10, 1, 3600);
+        s.clientCounts = clientCountsOf(options);
+        s.seconds = secondsOf(options);
         s.account = ServerTarget::localAccount(options);
         return s;
     }

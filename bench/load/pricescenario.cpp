@@ -201,26 +201,14 @@ const char* verdict(const LatencyRecorder& latency)
     return latency.count() > 0 && latency.percentileMs(50) < kTargetMs ? "ok" : "NOT MET";
 }
 
-class PricesScenario : public Scenario {
+class PricesScenario : public ReadingScenario {
 public:
     QString name() const override { return QStringLiteral("prices"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral(
-            "--data-dir DIR [--clients 1,4] [--seconds 10] [--account load] "
-            "[--host H --port P]");
-    }
-    QStringList optionNames() const override
-    {
-        return ServerTarget::optionNames()
-               << QStringLiteral("clients") << QStringLiteral("seconds");
-    }
 
     int run(const Options& options) override
     {
-        const std::vector<int> clientCounts =
-            options.integers(QStringLiteral("clients"), {1, 4}, 1, 256);
-        const int seconds = options.integer(QStringLiteral("seconds"), 10, 1, 3600);
+        const std::vector<int> clientCounts = clientCountsOf(options);
+        const int seconds = secondsOf(options);
         (void)ServerTarget::localAccount(options);  // throws when it has not been seeded
         std::printf("load average at start: %s\n", qPrintable(loadAverage()));
         const ServerTarget target(options);

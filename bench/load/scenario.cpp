@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "target.h"
+
 namespace zn::load {
 
 namespace {
@@ -16,6 +18,27 @@ void printUsage(const std::vector<std::unique_ptr<Scenario>>& scenarios)
 }
 
 }  // namespace
+
+QString ReadingScenario::synopsis() const
+{
+    return QStringLiteral(
+        "--data-dir DIR [--clients 1,4] [--seconds 10] [--account load] [--host H --port P]");
+}
+
+QStringList ReadingScenario::optionNames() const
+{
+    return ServerTarget::optionNames() << QStringLiteral("clients") << QStringLiteral("seconds");
+}
+
+std::vector<int> ReadingScenario::clientCountsOf(const Options& options)
+{
+    return options.integers(QStringLiteral("clients"), {1, 4}, 1, 256);
+}
+
+int ReadingScenario::secondsOf(const Options& options)
+{
+    return options.integer(QStringLiteral("seconds"), 10, 1, 3600);
+}
 
 std::vector<std::unique_ptr<Scenario>> allScenarios()
 {

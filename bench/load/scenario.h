@@ -23,6 +23,18 @@ public:
     virtual int run(const Options& options) = 0;
 };
 
+// Simulated clients reading from a seeded account set: each client count of --clients in turn,
+// --seconds each.
+class ReadingScenario : public Scenario {
+public:
+    QString synopsis() const override;
+    QStringList optionNames() const override;
+
+protected:
+    static std::vector<int> clientCountsOf(const Options& options);
+    static int secondsOf(const Options& options);
+};
+
 std::unique_ptr<Scenario> makeSeedScenario();
 std::unique_ptr<Scenario> makePageScenario();
 std::unique_ptr<Scenario> makeSaveScenario();

@@ -22,6 +22,8 @@ using zn::client::TFrmXiaoSouTonJiBase;
 using Family = TFrmXiaoSouTonJiBase::Family;
 using By = TFrmXiaoSouTonJiBase::By;
 
+constexpr double kTargetMs = 500;
+
 // One sales report over one period, as its window sends it with the conditions left as they
 // open (every note that is not voided).
 struct ReportView {
@@ -99,31 +101,18 @@ std::vector<ReportView> probe(const Endpoint& endpoint)
     return views;
 }
 
-class StatsScenario : public Scenario {
+class StatsScenario : public ReadingScenario {
 public:
     QString name() const override { return QStringLiteral("stats"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral(
-            "--data-dir DIR [--clients 1,4] [--seconds 10] [--account load] "
-            "[--host H --port P]");
-    }
-    QStringList optionNames() const override
-    {
-        return ServerTarget::optionNames()
-               << QStringLiteral("clients") << QStringLiteral("seconds");
-    }
 
     int run(const Options& options) override
     {
-        const auto clientCounts = options.integers(QStringLiteral("clients"), {1, 4}, 1, 256);
-        const int seconds = options.integer(QStringLiteral("seconds"), 10, 1, 3600);
+        const auto clientCounts = clientCountsOf(options);
+        const int seconds = secondsOf(options);
         std::printf("load average at start: %s\n", qPrintable(loadAverage()));
         const ServerTarget target(options);
         const std::vector<ReportView> views = probe(target.endpoint());
-        std::printf(
-            "sales reports as their windows send them; %d s per line; target p50 < 500 ms\n",
-            seconds);
+        std::printf("sales reports as their windows send them; %d s per line\n", seconds);
         std::int64_t errors = 0;
         for (const int n : clientCounts)
             for (const ReportView& v : views)
@@ -143,6 +132,8 @@ private:
         });
         printStepHeader();
         printStepLine("report", run.latency, run.errors);
+        const bool met = run.latency.count() > 0 && run.latency.percentileMs(50) < kTargetMs;
+        std::printf("  target p50 < %.0f ms: %s\n", kTargetMs, met ? "ok" : "NOT MET");
         printProblems(run.problems);
         return run.errors;
     }

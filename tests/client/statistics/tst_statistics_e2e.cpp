@@ -24,6 +24,7 @@
 #include "platform/dataset/decimal.h"
 #include "platform/grid/datagrid.h"
 #include "shared/sqltext.h"
+#include "statisticsfixture.h"
 
 using namespace zn::client;
 using namespace zn::test;
@@ -31,7 +32,6 @@ using zn::data::MemDataSet;
 
 namespace {
 
-constexpr int kPatience = 20000;
 const QString kData = kShopFolder + QStringLiteral("/data.mdb");
 
 struct Line {
@@ -201,7 +201,7 @@ private:
     std::unique_ptr<ClientHome> home;
     std::unique_ptr<BoxRecorder> boxes;
     std::unique_ptr<TDm1> dm;
-    std::vector<std::unique_ptr<QDialog>> windows;
+    std::vector<std::unique_ptr<TFrmTonJiBase>> windows;
 };
 
 void TstStatisticsE2e::init()
@@ -235,21 +235,11 @@ void TstStatisticsE2e::seed(const QStringList& statements)
 
 TFrmTonJiBase* TstStatisticsE2e::open(const QString& className)
 {
-    FormRequest request;
-    request.dm = dm.get();
-    std::unique_ptr<QDialog> window(FormRegistry::Create(className, request));
-    auto* form = qobject_cast<TFrmTonJiBase*>(window.get());
-    if (form == nullptr)
-        return nullptr;
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    form->fIsShowModal = true;
-    form->ChuShiZhi();
-    form->resize(1100, 640);
-    form->show();
-    if (!QTest::qWaitFor([form] { return form->DbGrd1->columnCount() > 0; }, kPatience))
-        return nullptr;
-    windows.push_back(std::move(window));
-    return form;
+    std::unique_ptr<TFrmTonJiBase> form = OpenStatisticsWindow(*dm, className);
+    TFrmTonJiBase* shown = form.get();
+    if (shown != nullptr)
+        windows.push_back(std::move(form));
+    return shown;
 }
 
 bool TstStatisticsE2e::make(TFrmTonJiBase& form, const QDate& start, const QDate& end)

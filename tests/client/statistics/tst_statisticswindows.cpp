@@ -22,6 +22,7 @@
 #include "platform/dataset/decimal.h"
 #include "platform/grid/datagrid.h"
 #include "shared/contract.h"
+#include "statisticsfixture.h"
 
 using namespace zn::client;
 using namespace zn::test;
@@ -54,7 +55,7 @@ private:
     std::unique_ptr<FakeRemote> remote;
     std::unique_ptr<FakeClientHome> home;
     std::unique_ptr<TDm1> dm;
-    std::vector<std::unique_ptr<QDialog>> windows;
+    std::vector<std::unique_ptr<TFrmTonJiBase>> windows;
 };
 
 void TstStatisticsWindows::init()
@@ -78,22 +79,11 @@ void TstStatisticsWindows::cleanup()
 
 TFrmTonJiBase* TstStatisticsWindows::open(const QString& className)
 {
-    FormRequest request;
-    request.dm = dm.get();
-    std::unique_ptr<QDialog> window(FormRegistry::Create(className, request));
-    auto* form = qobject_cast<TFrmTonJiBase*>(window.get());
-    if (form == nullptr)
-        return nullptr;
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    form->Panel->Today = [] { return kToday; };
-    form->fIsShowModal = true;
-    form->ChuShiZhi();
-    form->show();
-    // The grid's columns come with the first load, just after the window shows.
-    if (!QTest::qWaitFor([form] { return form->DbGrd1->columnCount() > 0; }))
-        return nullptr;
-    windows.push_back(std::move(window));
-    return form;
+    std::unique_ptr<TFrmTonJiBase> form = OpenStatisticsWindow(*dm, className, kToday);
+    TFrmTonJiBase* shown = form.get();
+    if (shown != nullptr)
+        windows.push_back(std::move(form));
+    return shown;
 }
 
 void TstStatisticsWindows::menuEntriesAreAvailable()
@@ -119,6 +109,11 @@ void TstStatisticsWindows::quickPeriods_data()
                                                << "" << QDate(2011, 2, 1) << QDate(2011, 2, 28);
     QTest::newRow("本周 starts on Sunday") << "TFrmSonHuoDanJuTonJi"
                                            << "本周" << QDate(2011, 3, 13) << QDate(2011, 3, 15);
+    QTest::newRow("本周 in the day report") << "TFrmXiaoSouZenTiTonJiAnRi"
+                                            << "本周" << QDate(2011, 3, 13) << QDate(2011, 3, 15);
+    QTest::newRow("近3年 in the month report")
+        << "TFrmXiaoSouMinXiTonJiAnYue"
+        << "近3年" << QDate(2009, 1, 1) << QDate(2011, 3, 31);
     QTest::newRow("detail month opens on 今年") << "TFrmXiaoSouMinXiTonJiAnYue"
                                                 << "" << QDate(2011, 1, 1) << QDate(2011, 3, 31);
     QTest::newRow("近3月") << "TFrmXiaoSouMinXiTonJiAnYue"
