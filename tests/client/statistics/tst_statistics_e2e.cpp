@@ -8,21 +8,26 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "client/core/formregistry.h"
 #include "client/core/sujumukuai.h"
+#include "client/documents/frmdayinbase.h"
 #include "client/statistics/frmdanjutonjibase.h"
 #include "client/statistics/frmxiaosoutonji.h"
 #include "client/statistics/statisticswindows.h"
 #include "clientfixture.h"
 #include "platform/dataset/decimal.h"
 #include "platform/grid/datagrid.h"
+#include "printfixture.h"
 #include "shared/sqltext.h"
 #include "statisticsfixture.h"
 
@@ -189,6 +194,7 @@ private slots:
     void salesReports();
     void partnerConditionMergesCase();
     void reconciliationByNoteAndByLine();
+    void printAndExport();
     void screenshotOfAMonthlyReport();
 
 private:
@@ -382,6 +388,44 @@ void TstStatisticsE2e::reconciliationByNoteAndByLine()
     QCOMPARE(lines->DbGrd1->rowCount(), 5);
     QCOMPARE(footersOf(*lines->DbGrd1, {QStringLiteral("sl"), QStringLiteral("je")}),
              (QStringList{"19.00", "26.00"}));
+}
+
+void TstStatisticsE2e::printAndExport()
+{
+    InstallDefaultTemplates();
+    auto* form = open(QStringLiteral("TFrmXiaoSouZenTiTonJiAnYue"));
+    QVERIFY(form != nullptr);
+    QVERIFY(make(*form, kStart, kEnd));
+
+    // "打印报表": the report's print window gets the rows and the conditions they were made with.
+    PreviewNextChoice();
+    int rows = -1;
+    QDate start;
+    bool laidOut = false;
+    whenModal<TFrmBaoBiaoDaYinBase>([&](TFrmBaoBiaoDaYinBase* w) {
+        laidOut = QTest::qWaitFor([w] { return w->LaidOut() != nullptr; }, 20000);
+        rows = w->Cds1.rowCount();
+        start = w->CdsTonJiTiaoJian.value(0, w->CdsTonJiTiaoJian.fieldIndex(QStringLiteral("QiRi")))
+                    .toDate();
+        w->reject();
+    });
+    QVERIFY(form->DaYinBaoBiao());
+    QVERIFY(laidOut);
+    QCOMPARE(rows, 3);
+    QCOMPARE(start, kStart);
+
+    // "保存Excel": the grid as an xlsx file under the name chosen.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("月报"));
+    whenModal<QFileDialog>([target](QFileDialog* d) {
+        d->selectFile(target);
+        static_cast<QDialog*>(d)->accept();
+    });
+    QVERIFY(form->BaoCunExcel());
+    QFile file(target + QStringLiteral(".xlsx"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("PK"));
+    QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->texts().join(u'\n')));
 }
 
 void TstStatisticsE2e::screenshotOfAMonthlyReport()
