@@ -74,6 +74,7 @@ CallLimits ReadCallLimits(const QString& iniFile)
     l.maxBytes = read("MaxResultMB", l.maxBytes / (1024 * 1024)) * 1024 * 1024;
     l.maxStatements = static_cast<int>(read("MaxStatementsPerCall", l.maxStatements));
     l.statementSeconds = static_cast<int>(read("StatementTimeout", l.statementSeconds));
+    l.cacheBytes = read("QueryCacheMB", l.cacheBytes / (1024 * 1024)) * 1024 * 1024;
     return l;
 }
 

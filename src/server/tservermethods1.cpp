@@ -1,5 +1,6 @@
 #include "server/tservermethods1.h"
 
+#include <optional>
 #include <QDir>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "server/accessrules.h"
 #include "server/documentnumbering.h"
 #include "server/loginthrottle.h"
+#include "server/querycache.h"
 #include "server/sujukucaozuo.h"
 #include "server/tmydataset.h"
 #include "shared/sccanshulei.h"
@@ -61,7 +63,8 @@ TServerMethods1::TServerMethods1(const ServerContext& context)
       m_numbering(std::make_unique<DocumentNumbering>()),
       m_loginThrottle(std::make_unique<LoginThrottle>()),
       m_watchdog(std::make_unique<StatementWatchdog>(
-          std::chrono::seconds(std::max(0, context.limits.statementSeconds))))
+          std::chrono::seconds(std::max(0, context.limits.statementSeconds)))),
+      m_cache(std::make_unique<QueryCache>(context.limits.cacheBytes))
 {
     if (m_ctx.moduleCounter)
         ++*m_ctx.moduleCounter;
@@ -78,6 +81,11 @@ TServerMethods1::~TServerMethods1()
 void TServerMethods1::Log(const QString& detail, qint64 errorNumber) const
 {
     ServerLog(detail, m_ctx.logFile, errorNumber);
+}
+
+void TServerMethods1::Written(const Guard& guard)
+{
+    m_cache->Invalidate(guard.session->DbDir);
 }
 
 void TServerMethods1::LogRefusal(const Guard& guard, const QString& why, const QString& sql) const
@@ -306,12 +314,37 @@ bool TServerMethods1::getSj(const WireValue& VarIn, WireValue& VarOut, bool bina
         // One budget for the whole call.
         zn::db::QueryLimits limits{m_ctx.limits.maxRows, m_ctx.limits.maxBytes};
         qint64 bytesLeft = m_ctx.limits.maxBytes;
+        // What a result takes from the call's budget.
+        const auto spend = [&](qint64 rows, qint64 bytes) {
+            bytesLeft -= bytes;
+            if (limits.maxRows > 0)
+                limits.maxRows = std::max<qint64>(1, limits.maxRows - rows);
+            if (limits.maxBytes > 0)
+                limits.maxBytes = std::max<qint64>(1, bytesLeft);
+        };
+        const QString& dbDir = guard.session->DbDir;
         TMyDataSet ds(guard.lease.connection());
         for (std::int32_t i = in.Sql.lowBound(); i <= in.Sql.highBound(); ++i) {
             const QString sql = in.Sql.at(i).toString();
+            WireValue& packet = packets[i - in.Sql.lowBound()];
+            std::uint64_t generation = 0;
+            bool cacheable = false;
             try {
                 ds.Close();
                 zn::server::CheckQuery(sql);
+                cacheable = QueryCache::IsCacheable(sql);
+                if (cacheable) {
+                    // A kept result over the call's budget runs again, to fail as it would.
+                    const std::optional<QueryCache::Result> kept =
+                        m_cache->Find(dbDir, binary, sql);
+                    if (kept && (limits.maxRows <= 0 || kept->rows <= limits.maxRows) &&
+                        (m_ctx.limits.maxBytes <= 0 || kept->bytes <= bytesLeft)) {
+                        packet = kept->packet;
+                        spend(kept->rows, kept->bytes);
+                        continue;
+                    }
+                    generation = m_cache->Generation(dbDir);
+                }
                 ds.SetCommandText(sql);
                 ds.Open(zn::server::RequireQuery(), limits);
             } catch (const zn::db::ResultTooLarge& e) {
@@ -330,19 +363,20 @@ bool TServerMethods1::getSj(const WireValue& VarIn, WireValue& VarOut, bool bina
                 keep();
                 return false;
             }
+            qint64 bytes = 0;
             if (binary) {
-                QByteArray packet = ds.GetBinaryData();
-                bytesLeft -= packet.size();
-                packets[i - in.Sql.lowBound()] = WireValue::fromPacket(std::move(packet));
+                QByteArray data = ds.GetBinaryData();
+                bytes = data.size();
+                packet = WireValue::fromPacket(std::move(data));
             } else {
-                QString packet = ds.GetXmlData();
-                bytesLeft -= 2 * packet.size();
-                packets[i - in.Sql.lowBound()] = WireValue(std::move(packet));
+                QString data = ds.GetXmlData();
+                bytes = 2 * data.size();
+                packet = WireValue(std::move(data));
             }
-            if (limits.maxRows > 0)
-                limits.maxRows = std::max<qint64>(1, limits.maxRows - ds.GetRecordCount());
-            if (limits.maxBytes > 0)
-                limits.maxBytes = std::max<qint64>(1, bytesLeft);
+            const qint64 rows = ds.GetRecordCount();
+            spend(rows, bytes);
+            if (cacheable)
+                m_cache->Store(dbDir, generation, binary, sql, {packet, rows, bytes});
         }
         keep();
         return true;
@@ -384,6 +418,7 @@ bool TServerMethods1::smExCmd(const WireValue& VarIn, WireValue& VarOut)
             }
             current.clear();
             tra.commit();
+            Written(guard);
         } catch (const zn::db::DbError& e) {
             out.ReStr = QStringLiteral("201101261431") + e.text();
             Log(e.text() + QStringLiteral(" ML:") + current, kStatementFailed);

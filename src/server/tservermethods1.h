@@ -22,10 +22,11 @@ using zn::rpc::WireValue;
 // What one call may make the server do (Set.Ini "Service"), so that no client can hold a
 // connection, a processor or much memory for long.
 struct CallLimits {
-    qint64 maxRows = 200000;             // rows of one call's results together
-    qint64 maxBytes = 64 * 1024 * 1024;  // of one call's result values, roughly
-    int maxStatements = 1000;            // in each statement list of a call
-    int statementSeconds = 60;           // a call's statements are cancelled after this long
+    qint64 maxRows = 200000;               // rows of one call's results together
+    qint64 maxBytes = 64 * 1024 * 1024;    // of one call's result values, roughly
+    int maxStatements = 1000;              // in each statement list of a call
+    int statementSeconds = 60;             // a call's statements are cancelled after this long
+    qint64 cacheBytes = 64 * 1024 * 1024;  // of query results kept between calls
     // 0 switches a limit off.
     bool tooManyStatements(qint64 n) const { return maxStatements > 0 && n > maxStatements; }
 };
@@ -50,6 +51,7 @@ struct ServerContext {
 
 class DocumentNumbering;
 class LoginThrottle;
+class QueryCache;
 
 }  // namespace zn::server
 
@@ -102,6 +104,8 @@ protected:
     // the caller's account set. A failing query leaves the command as no command.
     void SendSyncCmd(const Guard& guard, TCommandInfo& cmd, const WireValue& openSql);
     void Log(const QString& detail, qint64 errorNumber) const;
+    // After a write of the caller's account set committed: results read before it go.
+    void Written(const Guard& guard);
     // A statement the server would not run, logged with who sent it.
     void LogRefusal(const Guard& guard, const QString& why, const QString& sql) const;
 
@@ -134,6 +138,7 @@ private:
     std::unique_ptr<DocumentNumbering> m_numbering;
     std::unique_ptr<LoginThrottle> m_loginThrottle;
     std::unique_ptr<StatementWatchdog> m_watchdog;
+    std::unique_ptr<QueryCache> m_cache;
 };
 
 }  // namespace zn::server

@@ -215,6 +215,7 @@ bool TServerMethods1::changeDocument(const DocumentChange& change, TsmExCmd_Out&
         }
         if (!executeAndCommit(tra, outcome, out.ReStr, m_ctx.logFile))
             return false;
+        Written(guard);
     }
     relayAfterCommit(guard, out.Cmd, change.openSql, out.ReStr);
     return true;
@@ -253,8 +254,10 @@ bool TServerMethods1::insertNewDocument(const Guard& guard, const QString& table
         QStringList filled = statements;
         for (QString& s : filled)
             s.replace(kNumberPlaceholder, number).replace(kSerialPlaceholder, lsh);
-        if (executeAndCommit(tra, clientStatements(filled, true, lsh), reStr, m_ctx.logFile))
+        if (executeAndCommit(tra, clientStatements(filled, true, lsh), reStr, m_ctx.logFile)) {
+            Written(guard);
             return true;
+        }
         // A number the database already holds was not visible to the draw (a note committed
         // meanwhile, or one another transaction was changing): draw again past it.
         const bool clash = isNumberClash(reStr, number);

@@ -225,6 +225,46 @@ QString tableFor(Action a)
 
 }  // namespace
 
+// A repeated query is answered from memory until a write of its account set commits: a note
+// added behind the server's back stays unseen, every change through a document method of
+// another session is seen at the next read.
+TEST_F(Documents, KeptResultsLastUntilADocumentWriteCommits)
+{
+    const TsmDlYz_Out reader = login();
+    const TsmDlYz_Out writer = login();
+    ASSERT_NE(reader.Id, writer.Id);
+    const auto valid = [&] {
+        const TsmGetSj_in in{reader.Id, reader.YhOle, 2,
+                             WireValue::stringArray({"select count(*) from shdzbst where yx = 1"})};
+        WireValue out;
+        EXPECT_TRUE(methods->smGetSj2(PackRecord(in), out));
+        return fromXml(UnpackRecord<TsmGetSj_Out>(out).JgData.at(0)).value(0, 0).toInt();
+    };
+    EXPECT_EQ(valid(), 0);
+    addDocument(QStringLiteral("X1"), 1, 0);
+    EXPECT_EQ(valid(), 0);  // from memory
+
+    const Saved saved = saveNew(writer, newNote(1));
+    ASSERT_TRUE(saved.ok) << saved.out.ReStr.toStdString();
+    EXPECT_EQ(valid(), 2);
+    const QString lsh = saved.out.Lsh;
+    const struct {
+        Action action;
+        int valid;
+    } steps[] = {
+        {Action::Update, 2}, {Action::Void, 1},     {Action::MakeValid, 2},
+        {Action::Audit, 2},  {Action::Withdraw, 2}, {Action::Delete, 1},
+    };
+    for (const auto& step : steps) {
+        // Each write is first hidden behind one the server does not see.
+        data.exec(QStringLiteral("shop01/data.mdb"),
+                  QStringLiteral("update shdzb set bz = 'outside' where lsh = 'X1'"));
+        const Reply r = act(*methods, writer, step.action, lsh, tableFor(step.action));
+        ASSERT_TRUE(r.ok) << int(step.action) << ": " << r.out.ReStr.toStdString();
+        EXPECT_EQ(valid(), step.valid) << int(step.action);
+    }
+}
+
 TEST_F(Documents, PreviewDrawsWithoutReserving)
 {
     const TsmDlYz_Out who = login();

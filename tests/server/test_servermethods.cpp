@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include "platform/dataset/datapacket.h"
 #include "server/tservermethods1.h"
 #include "serverfixture.h"
@@ -219,6 +221,58 @@ TEST_F(Methods, QueriesAnswerAtTheIndicesOfTheirStatements)
     MemDataSet ds;
     ASSERT_TRUE(zn::data::fromBinaryPacket(bin.JgData.at(0).toPacket(), ds));
     EXPECT_EQ(ds.value(0, 0).toString(), QStringLiteral("螺丝"));
+}
+
+TEST_F(Methods, KeptResultsLastUntilAWriteOfTheirAccountSet)
+{
+    const TsmDlYz_Out reader = admin();
+    const TsmDlYz_Out writer = admin();
+    ASSERT_NE(writer.Id, reader.Id);
+    const TsmDlYz_Out elsewhere = admin(QStringLiteral("shop02"));
+    const auto products = [&](const TsmDlYz_Out& who) {
+        bool ok = false;
+        const TsmGetSj_Out out =
+            getSj(who, 2, WireValue::stringArray({"select count(*) from spzl"}), ok);
+        EXPECT_TRUE(ok) << out.ReStr.toStdString();
+        return fromXml(out.JgData.at(0)).value(0, 0).toInt();
+    };
+    EXPECT_EQ(products(reader), 0);
+    EXPECT_EQ(products(elsewhere), 0);
+    data.exec(QStringLiteral("shop01/data.mdb"),
+              kSpzlInsert.arg(QStringLiteral("1"), QStringLiteral("螺丝")));
+    EXPECT_EQ(products(reader), 0);  // from memory
+    // A write of the other account set leaves this one's results alone.
+    bool ok = false;
+    exCmd(elsewhere, {kSpzlInsert.arg(QStringLiteral("9"), QStringLiteral("扳手"))}, {}, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(products(reader), 0);
+    EXPECT_EQ(products(elsewhere), 1);
+    // A failed write changes nothing and keeps them too.
+    exCmd(writer, {kSpzlInsert.arg(QStringLiteral("2"), QStringLiteral("螺母")), "nonsense"}, {},
+          ok);
+    ASSERT_FALSE(ok);
+    EXPECT_EQ(products(reader), 0);
+    exCmd(writer, {kSpzlInsert.arg(QStringLiteral("2"), QStringLiteral("螺母"))}, {}, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(products(reader), 2);
+}
+
+TEST_F(Methods, StatementsOfTheClockAreNeverKept)
+{
+    const TsmDlYz_Out who = admin();
+    for (const char* sql :
+         {"select current_timestamp from xtsz", "select cast('NOW' as timestamp) from xtsz",
+          "select localtimestamp from xtsz", "select cast(' now ' as timestamp) from xtsz"}) {
+        bool ok = false;
+        const auto read = [&] {
+            const TsmGetSj_Out out = getSj(who, 2, WireValue::stringArray({sql}), ok);
+            EXPECT_TRUE(ok) << sql << ": " << out.ReStr.toStdString();
+            return fromXml(out.JgData.at(0)).value(0, 0).toDateTime();
+        };
+        const QDateTime first = read();
+        QThread::msleep(20);
+        EXPECT_GT(read(), first) << sql;
+    }
 }
 
 TEST_F(Methods, AFailingQueryKeepsTheEarlierPackets)
