@@ -20,9 +20,10 @@ int RunHeadless(const ServerCommandLine& options, QTextStream& out, QTextStream&
             << Qt::endl;
         return 1;
     }
+    // The command line has checked its own port.
     const int port = options.port >= 0 ? options.port : ReadDataPort(paths.IniFile);
-    if (port < 0 || port > 65535) {
-        err << QStringLiteral("端口号只能为1-65535之间的整数!") << Qt::endl;
+    if (options.port < 0 && !IsDataPort(port)) {
+        err << kPortRefusal << Qt::endl;
         return 1;
     }
 

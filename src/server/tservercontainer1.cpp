@@ -38,6 +38,11 @@ int ReadDataPort(const QString& iniFile)
     return ReadIniInteger(QStringLiteral("DataPort"), kConsoleSection, iniFile, kDefaultServerPort);
 }
 
+bool IsDataPort(int port)
+{
+    return port >= 1 && port <= 65535;
+}
+
 bool WriteDataPort(const QString& iniFile, int port)
 {
     return WriteIniInteger(QStringLiteral("DataPort"), kConsoleSection, port, iniFile);

@@ -35,6 +35,10 @@ struct TServerPaths {
 
 // The port of the service in Set.Ini.
 int ReadDataPort(const QString& iniFile);
+// Whether the port can be the service's in Set.Ini: 0 ("any free port") is only for the
+// command line of tests. kPortRefusal tells the administrator.
+bool IsDataPort(int port);
+inline const QString kPortRefusal = QStringLiteral("端口号只能为1-65535之间的整数!");
 bool WriteDataPort(const QString& iniFile, int port);
 
 // What the service needs to let clients in and to open its databases. Each is a setting of

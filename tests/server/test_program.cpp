@@ -110,6 +110,17 @@ TEST_F(Program, ServesThePortOfItsSettingsUntilTerminatedThenReleasesTheDatabase
         1);
 }
 
+TEST_F(Program, ASettingsPortOutOfRangeIsRefusedAsTheConsoleRefusesIt)
+{
+    for (const int port : {0, -1, 65536}) {
+        ASSERT_TRUE(WriteIniInteger(QStringLiteral("DataPort"), QStringLiteral("FrmZuCuangKou"),
+                                    port, data.path() + QStringLiteral("/Set.Ini")));
+        start({QStringLiteral("--headless")});
+        EXPECT_EQ(finish(), 1) << port;
+        EXPECT_EQ(err.trimmed(), QStringLiteral("端口号只能为1-65535之间的整数!")) << port;
+    }
+}
+
 TEST_F(Program, APortInUseEndsTheProgramWithTheStartFailure)
 {
     QTcpServer holder;

@@ -23,13 +23,6 @@ namespace {
 constexpr int kWidth = 560;
 constexpr int kHeight = 440;
 constexpr int kFrameMs = 500;
-const QString kPortRefusal = QStringLiteral("端口号只能为1-65535之间的整数!");
-
-bool isPort(int port)
-{
-    return port >= 1 && port <= 65535;
-}
-
 QPushButton* addButton(QWidget* parent, const QString& caption, const char* name)
 {
     auto* button = new QPushButton(caption, parent);
@@ -257,7 +250,7 @@ int TFrmZuCuangKou::portToStart(QString& refusal) const
     if (m_portOverride >= 0)
         return m_portOverride;
     const int port = ReadDataPort(m_paths.IniFile);
-    if (!isPort(port))
+    if (!IsDataPort(port))
         refusal = kPortRefusal;
     return port;
 }
@@ -267,7 +260,7 @@ void TFrmZuCuangKou::StartServer()
     m_container->Stop();
     QString error;
     const int port = portToStart(error);
-    if (isPort(port))
+    if (IsDataPort(port))
         m_port->setValue(port);
     if (error.isEmpty() && !m_container->Start(static_cast<quint16>(port)))
         error = m_container->ErrorText();
@@ -343,7 +336,7 @@ void TFrmZuCuangKou::BtnChangePortClick()
         return;
     bool whole = false;
     const int port = answer.toInt(&whole);
-    if (!whole || !isPort(port)) {
+    if (!whole || !IsDataPort(port)) {
         ShowInfo(kPortRefusal);
         return;
     }
