@@ -10,7 +10,6 @@
 
 #include "changingclient.h"
 #include "latency.h"
-#include "legacypacing.h"
 #include "receivingclient.h"
 #include "report.h"
 #include "scenario.h"
@@ -34,7 +33,6 @@ milliseconds settleTime()
 struct SyncSettings {
     int changes = 100;
     int rounds = 5;
-    bool legacy = false;
     std::optional<int> pollMs;  // the client's own wait when none is given
 };
 
@@ -59,10 +57,10 @@ void runEventsFor(milliseconds time)
     loop.exec();
 }
 
-// How long a round may take before it counts as lost: the old pacing needs a second a change.
+// How long a round may take before it counts as lost.
 milliseconds patience(const SyncSettings& s)
 {
-    return milliseconds(30000 + s.changes * (s.legacy ? 1500 : 100));
+    return milliseconds(30000 + s.changes * 100);
 }
 
 RoundFigures figuresOf(const Burst& burst, CountingForm& form, int changes)
@@ -129,13 +127,13 @@ public:
     QString synopsis() const override
     {
         return QStringLiteral(
-            "--data-dir DIR [--changes 100] [--rounds 5] [--pacing current|legacy] "
-            "[--poll-ms MS] [--account load] [--host H --port P]");
+            "--data-dir DIR [--changes 100] [--rounds 5] [--poll-ms MS] [--account load] "
+            "[--host H --port P]");
     }
     QStringList optionNames() const override
     {
         return ServerTarget::optionNames() << QStringLiteral("changes") << QStringLiteral("rounds")
-                                           << QStringLiteral("pacing") << QStringLiteral("poll-ms");
+                                           << QStringLiteral("poll-ms");
     }
     bool needsWidgets() const override { return true; }
 
@@ -148,11 +146,8 @@ public:
         const ServerTarget target(options);
         ChangingClient writer(target.endpoint());
         ReceivingClient receiver(target.endpoint(), s.pollMs);
-        std::optional<LegacyPacing> legacy;
-        if (s.legacy)
-            legacy.emplace(receiver.dm(), target.endpoint());
         printPlan(s);
-        const bool failed = measureAll(receiver, writer, s, legacy);
+        const bool failed = measureAll(receiver, writer, s);
         std::printf("load average at end: %s\n", qPrintable(loadAverage()));
         return failed ? 1 : 0;
     }
@@ -163,22 +158,9 @@ private:
         SyncSettings s;
         s.changes = options.integer(QStringLiteral("changes"), 100, 1, 10000);
         s.rounds = options.integer(QStringLiteral("rounds"), 5, 1, 1000);
-        readPacing(options, s);
+        if (options.has(QStringLiteral("poll-ms")))
+            s.pollMs = options.integer(QStringLiteral("poll-ms"), 0, 1, 60000);
         return s;
-    }
-
-    static void readPacing(const Options& options, SyncSettings& s)
-    {
-        const QString pacing = options.text(QStringLiteral("pacing"), QStringLiteral("current"));
-        if (pacing != QLatin1String("current") && pacing != QLatin1String("legacy"))
-            throw UsageError(
-                QStringLiteral("--pacing is current or legacy, not \"%1\"").arg(pacing));
-        s.legacy = pacing == QLatin1String("legacy");
-        if (!options.has(QStringLiteral("poll-ms")))
-            return;
-        if (s.legacy)
-            throw UsageError(QStringLiteral("--poll-ms goes with the current pacing"));
-        s.pollMs = options.integer(QStringLiteral("poll-ms"), 0, 1, 60000);
     }
 
     static void printPlan(const SyncSettings& s)
@@ -187,9 +169,9 @@ private:
             "writer: one session, %d partner remark edits (smExCmd, command 1135) as fast "
             "as the server answers\n",
             s.changes);
-        std::printf("receiver: the client core logged in, one open form; %s\n",
-                    s.legacy ? "legacy pacing: one smGetCmd a second, one command per 300 ms tick"
-                             : "its own polling thread and 300 ms dispatch timer");
+        std::printf(
+            "receiver: the client core logged in, one open form; its own polling thread and "
+            "300 ms dispatch timer\n");
         if (s.pollMs)
             std::printf("polling thread's wait when nothing was queued: %d ms\n", *s.pollMs);
         std::printf("times from the writer's first call; %s\n",
@@ -199,16 +181,13 @@ private:
     }
 
     // True when a round failed; the rounds after it are not run.
-    static bool measureAll(ReceivingClient& receiver, ChangingClient& writer, const SyncSettings& s,
-                           const std::optional<LegacyPacing>& legacy)
+    static bool measureAll(ReceivingClient& receiver, ChangingClient& writer, const SyncSettings& s)
     {
         LatencyRecorder applied;
         bool failed = false;
         for (int round = 1; round <= s.rounds && !failed; ++round) {
             runEventsFor(settleTime());
-            RoundFigures f = measureRound(receiver, writer, round, s);
-            if (legacy && !legacy->problem().isEmpty())
-                f.problems << legacy->problem();
+            const RoundFigures f = measureRound(receiver, writer, round, s);
             printRound(round, f);
             failed = !f.problems.isEmpty();
             if (!failed)
