@@ -14,6 +14,7 @@
 #include "driver.h"
 #include "inprocess.h"
 #include "moduleread.h"
+#include "pagequery.h"
 #include "platform/dataset/memdataset.h"
 #include "report.h"
 #include "scenario.h"
@@ -29,8 +30,7 @@ using zn::client::DocumentConditions;
 using zn::data::MemDataSet;
 
 const QString kView = QStringLiteral("shdzbst");
-// The list's page size before the user changes it.
-constexpr int kRowsPerPage = 50;
+constexpr int kRowsPerPage = PageQuery::kRowsPerPage;
 // A user looking for a note pages forward a few times, then opens the list again.
 constexpr int kLastPageWalked = 10;
 
@@ -39,21 +39,9 @@ QString treeSql()
     return QStringLiteral("select max(ywrq) as maxVar, min(ywrq) as MinVar from ") + kView;
 }
 
-// The master columns and sort before the user changes anything.
-const TCols_vk& noteColumns()
-{
-    static const TCols_vk cols = [] {
-        TCols_vk c;
-        zn::client::DanJuZbzdSetPro(c);
-        return c;
-    }();
-    return cols;
-}
-
 QStringList pageStatements(const QString& condition, int page)
 {
-    return {zn::client::CountSql(kView, condition),
-            zn::client::PageSql(noteColumns(), kView, condition, page, kRowsPerPage)};
+    return PageQuery::statements(page, condition);
 }
 
 // What the list shows: the panel's defaults with the root or one month node selected.
@@ -192,7 +180,7 @@ std::vector<ListView> probe(const Endpoint& endpoint)
         throw std::runtime_error("the account set holds no notes; run zelmor-load seed first");
 
     std::vector<ListView> views{
-        {QStringLiteral("default filter (root selected)"), zn::client::SqlTiaoJian(defaults())}};
+        {QStringLiteral("default filter (root selected)"), defaultListCondition()}};
     const QDate newestMonth(newest.year(), newest.month(), 1);
     views.push_back(monthView(newestMonth.addMonths(-1)));
     for (ListView& v : views)

@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "client/core/lbzdsetpro.h"
+#include "client/core/listquery.h"
+#include "client/documents/documentconditions.h"
 #include "platform/dataset/datapacket.h"
 
 namespace zn::load {
 
 namespace {
-
-// The delivery-note header model's columns in their default order.
-const char* const kColumns =
-    "LSH,DJBH,DDH,KHMC,SHR,SHDH,SHDZ,JSR,CYDW,CYR,CYDH,YDHM,YSFY,DJJE,YISJE,YHJE,FPHM,YWRQ,LRSJ,"
-    "CZY,BZ,YX,SH,WLDWLBBH,SHSJ,YGLBBH,YJQ,YINSJE,ysye,YSH";
-// The filters ticked when the list opens: valid notes only.
-const char* const kCondition = " where  (yx  = 1)";
 
 qint64 rowsOnPage(qint64 count, int page)
 {
@@ -23,22 +19,37 @@ qint64 rowsOnPage(qint64 count, int page)
 
 }  // namespace
 
+const TCols_vk& noteColumns()
+{
+    static const TCols_vk cols = [] {
+        TCols_vk c;
+        zn::client::DanJuZbzdSetPro(c);
+        return c;
+    }();
+    return cols;
+}
+
+QString defaultListCondition()
+{
+    zn::client::DocumentConditions c;
+    c.voided = false;
+    return zn::client::SqlTiaoJian(c);
+}
+
 QString headerModelSelect()
 {
-    return QStringLiteral("select ") + QLatin1String(kColumns);
+    return noteColumns().GetSql();
 }
 
-QString PageQuery::countSql()
+QString PageQuery::countSql(const QString& condition)
 {
-    return QStringLiteral("select count(*) as jls from shdzbst ") + QLatin1String(kCondition);
+    return zn::client::CountSql(QStringLiteral("shdzbst"), condition);
 }
 
-QString PageQuery::pageSql(int page)
+QString PageQuery::pageSql(int page, const QString& condition)
 {
-    const int first = (page - 1) * kRowsPerPage + 1;
-    const int last = page * kRowsPerPage;
-    return headerModelSelect() + QStringLiteral(" from shdzbst ") + QLatin1String(kCondition) +
-           QStringLiteral(" order by LSH DESC rows %1 to %2").arg(first).arg(last);
+    return zn::client::PageSql(noteColumns(), QStringLiteral("shdzbst"), condition, page,
+                               kRowsPerPage);
 }
 
 qint64 PageQuery::countOf(const zn::data::MemDataSet& ds)

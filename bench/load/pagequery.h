@@ -6,11 +6,15 @@
 
 #include "platform/dataset/memdataset.h"
 #include "platform/rpc/wirevalue.h"
+#include "shared/tcols_vk.h"
 
 namespace zn::load {
 
-// "select " and every column of the delivery-note header model, as the list and the editor
-// query the header view.
+// The delivery-note list's columns and sort before the user changes anything.
+const TCols_vk& noteColumns();
+// Its condition as it opens: "单据状态" ticked with "未作废".
+QString defaultListCondition();
+// "select " and every column of the header model, as the list and the editor query the view.
 QString headerModelSelect();
 
 // The delivery-note list's first load as the client sends it in one call: the count of the
@@ -21,9 +25,13 @@ public:
     // A user paging around stays near the start.
     static constexpr int kPagesVisited = 20;
 
-    static QString countSql();
-    static QString pageSql(int page);
-    static QStringList statements(int page) { return {countSql(), pageSql(page)}; }
+    // Built by the list's own code; the condition is the list's as it opens unless given.
+    static QString countSql(const QString& condition = defaultListCondition());
+    static QString pageSql(int page, const QString& condition = defaultListCondition());
+    static QStringList statements(int page, const QString& condition = defaultListCondition())
+    {
+        return {countSql(condition), pageSql(page, condition)};
+    }
     // How many pages from the first one a user visits in a list of that many notes.
     static int pagesVisited(qint64 notes);
 
