@@ -233,7 +233,7 @@ QString TDm1::ServerHost(bool resolveAgain)
     const TAppInfo_vk& app = AppInfo();
     if (app.LianJieLeiXin != ConDoName)
         return app.HostName;
-    // Every operation reconnects; the name is looked up again only when it may have changed.
+    // The name is looked up again only when it may have changed.
     if (resolveAgain || fResolvedName != app.HostName || fResolvedHost.isEmpty()) {
         fResolvedName = app.HostName;
         fResolvedHost = ResolveHostIp(app.HostName);
@@ -247,7 +247,10 @@ bool TDm1::ConnectSqlCon1(const QString& host)
     fPort = PortOrZero(AppInfo().SuJuFuWuDuanKou);
     // After login the hello names the session, so that the server lets the calls through.
     SqlCon1.setSessionId(fClientID);
-    return SqlCon1.connectToServer(fHost, fPort, ConnectionPassword(), zn::rpc::kConnectTimeoutMs);
+    if (!SqlCon1.connectToServer(fHost, fPort, ConnectionPassword(), zn::rpc::kConnectTimeoutMs))
+        return false;
+    ++fConnectionsMade;
+    return true;
 }
 
 bool TDm1::dmConToServer(QWidget* TiShi)
@@ -273,9 +276,16 @@ bool TDm1::dmConToServer(QWidget* TiShi)
 
 bool TDm1::dmConToServer2(QWidget* TiShiFrm)
 {
+    // The connection of the last call serves this one: over a slow link a new connection and
+    // its handshake cost more than the call. One the server has dropped meanwhile (idle, or
+    // restarted) is replaced without a word; another server, port or session needs a new one.
+    const QString host = ServerHost(false);
+    if (host == fHost && PortOrZero(AppInfo().SuJuFuWuDuanKou) == fPort &&
+        SqlCon1.sessionId() == fClientID && SqlCon1.isAlive())
+        return true;
     SqlCon1.disconnect();
     SetTiShi(TiShiFrm, QStringLiteral("正在连接到服务器。。。"));
-    if (ConnectSqlCon1(ServerHost(false)))
+    if (ConnectSqlCon1(host))
         return true;
     ShowErrorAndLog(QStringLiteral("连接到服务器失败！"), SqlCon1.errorText(), AppInfo().LogFile,
                     201101231752);

@@ -113,6 +113,8 @@ public:
     void StopCmdThread();
     bool IsCmdThreadRunning() const { return XianCenCunZai; }
     const TGetCmdThread* CmdThread() const { return fCmdThread.get(); }
+    // Connections the calls have opened so far; they keep one while the server does.
+    int ConnectionsMade() const { return fConnectionsMade; }
     // Wait of the polling thread when nothing was queued; applies from the next login.
     void SetPollIntervalMs(int ms) { fPollIntervalMs = ms; }
 
@@ -149,6 +151,7 @@ private:
     // The address of the last connection, cloned for the polling thread.
     QString fHost;
     quint16 fPort = 0;
+    int fConnectionsMade = 0;
     QString fResolvedName;
     QString fResolvedHost;
     std::atomic<bool> XianCenCunZai{false};

@@ -186,4 +186,15 @@ bool RpcClient::isConnected() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+bool RpcClient::isAlive()
+{
+    if (!isConnected())
+        return false;
+    m_socket->waitForReadyRead(0);
+    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
+        return true;
+    disconnect();
+    return false;
+}
+
 }  // namespace zn::rpc

@@ -50,6 +50,9 @@ public:
     void disconnect();
     // As far as the last read or write has seen.
     bool isConnected() const;
+    // Whether a connection kept since the last call still serves: a close by the server shows
+    // now. Anything unread is no answer to a call of ours, so the connection is dropped then.
+    bool isAlive();
     const QString& errorText() const { return m_error; }
 
 private:

@@ -41,6 +41,12 @@ public:
     bool ok() const { return m_container->IsRunning(); }
     quint16 port() const { return m_port; }
     void stop() { m_container->Stop(); }
+    // Every connection closed, as the idle timeout closes them; the sessions stay.
+    bool dropConnections()
+    {
+        m_container->Stop();
+        return m_container->Start(m_port);
+    }
     // A restart as after a crash: the sessions are gone, the port is the same.
     bool restart()
     {

@@ -256,6 +256,7 @@ private slots:
     void settingsCommandReloadsTheSystemSettings();
     void noCommandFromAReplyStillReachesTheForms();
     void pollingReconnectsAfterAServerRestart();
+    void callsKeepTheirConnectionAndReplaceADroppedOne();
     void lostServerReportsMessage1129();
     void stopEndsThePollingThreadPromptly();
 
@@ -583,6 +584,27 @@ void TstSuJuMuKuai::pollingReconnectsAfterAServerRestart()
     QTRY_VERIFY_WITH_TIMEOUT(thread->Reconnections() >= 2, kPatience);
     QVERIFY(dm->IsCmdThreadRunning());
     QCOMPARE(lost.count(), 0);
+}
+
+void TstSuJuMuKuai::callsKeepTheirConnectionAndReplaceADroppedOne()
+{
+    QVERIFY(logIn(*dm));
+    const auto query = [this] {
+        QStringList data;
+        return dm->dmGetSj2({QStringLiteral("select ygxm from ygzl")}, data, nullptr, QxNone) &&
+               data.size() == 1;
+    };
+    QVERIFY(query());
+    const int made = dm->ConnectionsMade();
+    QVERIFY(query());
+    QVERIFY(query());
+    QCOMPARE(dm->ConnectionsMade(), made);
+
+    // The server closes every connection; the next call opens a new one, without a word.
+    QVERIFY(server->dropConnections());
+    QVERIFY(query());
+    QCOMPARE(dm->ConnectionsMade(), made + 1);
+    QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->texts().join(u'\n')));
 }
 
 void TstSuJuMuKuai::lostServerReportsMessage1129()
