@@ -21,6 +21,9 @@ public:
     TonJiView View = TonJiView::Documents;
     QStringList SumFields;
 
+    // ---- state
+    QString fSqlTiaoJian;  // the where text of the last "生成报表"
+
     QPushButton* btnChaKan = nullptr;      // "查看单据"
     QPushButton* btnLieXianShi = nullptr;  // "置列显示"
     QPushButton* btnPaiXu = nullptr;       // "多列排序"

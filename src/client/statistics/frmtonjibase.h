@@ -25,8 +25,8 @@ namespace zn::client {
 class GridLayout;
 
 // A statistics window: the condition page on the left, on the right a toolbar, the title and
-// the result grid with its footer. "生成报表" checks the conditions, builds the where text and
-// the conditions record, queries and sets the footers; printing hands the result and the
+// the result grid with its footer. "生成报表" checks the conditions, reads them with
+// their record, queries and sets the footers; printing hands the result and the
 // conditions to the report's print window. The reconciliation lists and the sales reports
 // fill in the query and the footers.
 class TFrmTonJiBase : public TFrmBase {
@@ -48,7 +48,6 @@ public:
 
     // ---- state
     TCols_vk Zbzd;
-    QString fSqlTiaoJian;
     zn::data::MemDataSet Cds1;              // the result
     zn::data::MemDataSet CdsTonJiTiaoJian;  // the conditions it was made with
 
@@ -75,7 +74,7 @@ public:
     void ToggleLeft();
 
 protected:
-    // The where text and the conditions record; false stops.
+    // The conditions of the query and their record; false stops.
     virtual bool SetSqlTiaoJian() = 0;
     // The query of the report into Cds1; false leaves the previous result.
     virtual bool OpenDb() = 0;

@@ -359,9 +359,8 @@ void TFrmXiaoSouTonJiBase::OnClosing()
 
 bool TFrmXiaoSouTonJiBase::SetSqlTiaoJian()
 {
+    // The query builds its where text from the conditions: each report reads its own view.
     fConditions = Panel->Conditions();
-    fSqlTiaoJian = TonJiSqlTiaoJian(
-        fConditions, fReport.family == Family::MinXi ? TonJiView::Lines : TonJiView::Overall);
     CdsTonJiTiaoJian = TonJiTiaoJianCds(fConditions);
     return true;
 }
