@@ -277,7 +277,7 @@ public:
     {
         return QStringLiteral(
             "--data-dir DIR [--products 20000] [--clients 1] [--seconds 10] "
-            "[--account basicdata] [--host H --port P]");
+            "[--account basicdata] [--host H --port P] [--delay MS] [--connect kept|per-call]");
     }
     QStringList optionNames() const override
     {

@@ -10,6 +10,7 @@ using zn::rpc::WireValue;
 
 bool LoadClient::open(const Endpoint& endpoint)
 {
+    m_endpoint = endpoint;
     if (!m_rpc.connectToServer(endpoint.host, endpoint.port, endpoint.connectionPassword)) {
         m_error = QStringLiteral("connect: ") + m_rpc.errorText();
         return false;
@@ -42,6 +43,16 @@ zn::rpc::RpcResult LoadClient::call(const char* method, const WireValue& in, con
 {
     const WireValue params = WireValue::array(0, {in, out});
     const auto start = std::chrono::steady_clock::now();
+    if (m_endpoint.connectPerCall && !m_sessionId.isEmpty()) {
+        m_rpc.setSessionId(m_sessionId);
+        if (!m_rpc.connectToServer(m_endpoint.host, m_endpoint.port,
+                                   m_endpoint.connectionPassword)) {
+            m_lastCall = std::chrono::steady_clock::now() - start;
+            zn::rpc::RpcResult failed;
+            failed.error = m_rpc.errorText();
+            return failed;
+        }
+    }
     zn::rpc::RpcResult reply = m_rpc.call(QualifiedMethodName(method), params);
     m_lastCall = std::chrono::steady_clock::now() - start;
     return reply;

@@ -17,6 +17,8 @@ struct Endpoint {
     QString accountFolder;
     QString operatorName;
     QString operatorPassword;  // plain text; the login sends its MD5
+    // Every call opens a connection of its own, as clients did before they kept one.
+    bool connectPerCall = false;
 };
 
 // One simulated user: its own connection, logged in with smDlYz as the client does. Every call
@@ -26,7 +28,8 @@ public:
     // Connects and logs in; false with errorText().
     bool open(const Endpoint& endpoint);
 
-    // A two-parameter method (VarIn, VarOut) by its short name, e.g. "smGetSj2".
+    // A two-parameter method (VarIn, VarOut) by its short name, e.g. "smGetSj2". The time
+    // includes the connection when the endpoint asks for one per call.
     zn::rpc::RpcResult call(const char* method, const zn::rpc::WireValue& in,
                             const zn::rpc::WireValue& out = {});
     std::chrono::nanoseconds lastCallTime() const { return m_lastCall; }
@@ -41,6 +44,7 @@ private:
     bool login(const Endpoint& endpoint);
 
     zn::rpc::RpcClient m_rpc;
+    Endpoint m_endpoint;
     QString m_sessionId;
     zn::rpc::WireValue m_user;
     std::chrono::nanoseconds m_lastCall{0};

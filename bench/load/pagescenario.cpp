@@ -100,7 +100,7 @@ public:
     {
         return QStringLiteral(
             "--data-dir DIR [--clients 1,8] [--seconds 10] [--account load] "
-            "[--host H --port P]");
+            "[--host H --port P] [--delay MS] [--connect kept|per-call]");
     }
     QStringList optionNames() const override
     {

@@ -58,7 +58,7 @@ public:
     {
         return QStringLiteral(
             "--data-dir DIR [--clients 1,4] [--seconds 20] [--lines 5] [--account load] "
-            "[--host H --port P]");
+            "[--host H --port P] [--delay MS] [--connect kept|per-call]");
     }
     QStringList optionNames() const override
     {

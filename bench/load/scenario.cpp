@@ -22,7 +22,8 @@ void printUsage(const std::vector<std::unique_ptr<Scenario>>& scenarios)
 QString ReadingScenario::synopsis() const
 {
     return QStringLiteral(
-        "--data-dir DIR [--clients 1,4] [--seconds 10] [--account load] [--host H --port P]");
+        "--data-dir DIR [--clients 1,4] [--seconds 10] [--account load] [--host H --port P] "
+        "[--delay MS] [--connect kept|per-call]");
 }
 
 QStringList ReadingScenario::optionNames() const

@@ -128,7 +128,7 @@ public:
     {
         return QStringLiteral(
             "--data-dir DIR [--changes 100] [--rounds 5] [--poll-ms MS] [--account load] "
-            "[--host H --port P]");
+            "[--host H --port P] [--delay MS] [--connect kept|per-call]");
     }
     QStringList optionNames() const override
     {

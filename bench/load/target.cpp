@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "accountset.h"
+#include "delayproxy.h"
 #include "server/serverclass.h"
 #include "server/tservercontainer1.h"
 
@@ -13,8 +14,8 @@ namespace zn::load {
 
 QStringList ServerTarget::optionNames()
 {
-    return {QStringLiteral("data-dir"), QStringLiteral("host"), QStringLiteral("port"),
-            QStringLiteral("account")};
+    return {QStringLiteral("data-dir"), QStringLiteral("host"),  QStringLiteral("port"),
+            QStringLiteral("account"),  QStringLiteral("delay"), QStringLiteral("connect")};
 }
 
 bool ServerTarget::isRemote(const Options& options)
@@ -43,11 +44,22 @@ ServerTarget::ServerTarget(const Options& options)
     if (isRemote(options)) {
         m_endpoint.host = options.text(QStringLiteral("host"));
         m_endpoint.port = quint16(options.integer(QStringLiteral("port"), 1687, 1, 65535));
-        return;
+    } else {
+        if (options.has(QStringLiteral("port")))
+            throw UsageError(QStringLiteral("--port goes with --host"));
+        start(options.requiredText(QStringLiteral("data-dir")));
     }
-    if (options.has(QStringLiteral("port")))
-        throw UsageError(QStringLiteral("--port goes with --host"));
-    start(options.requiredText(QStringLiteral("data-dir")));
+    const QString connect = options.text(QStringLiteral("connect"), QStringLiteral("kept"));
+    if (connect != QLatin1String("kept") && connect != QLatin1String("per-call"))
+        throw UsageError(QStringLiteral("--connect is kept or per-call"));
+    m_endpoint.connectPerCall = connect == QLatin1String("per-call");
+    // A slow link: the clients talk to a relay that holds every byte this long each way.
+    if (options.has(QStringLiteral("delay"))) {
+        const int delay = options.integer(QStringLiteral("delay"), 0, 0, 10000);
+        m_proxy = std::make_unique<DelayProxy>(m_endpoint.host, m_endpoint.port, delay);
+        m_endpoint.host = QStringLiteral("127.0.0.1");
+        m_endpoint.port = m_proxy->port();
+    }
 }
 
 ServerTarget::~ServerTarget() = default;

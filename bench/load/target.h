@@ -18,6 +18,8 @@ using zn::server::TServerContainer1;
 
 namespace zn::load {
 
+class DelayProxy;
+
 // The server the simulated clients talk to: a running one named by --host and --port, or else
 // one started in this process on --data-dir (loopback, a free port), as the program would run.
 class ServerTarget {
@@ -43,6 +45,7 @@ private:
     Endpoint m_endpoint;
     std::unique_ptr<TServerClassGroup> m_sessions;
     std::unique_ptr<TServerContainer1> m_container;
+    std::unique_ptr<DelayProxy> m_proxy;  // with --delay; goes before the server
 };
 
 }  // namespace zn::load
