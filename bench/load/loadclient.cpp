@@ -11,11 +11,26 @@ using zn::rpc::WireValue;
 bool LoadClient::open(const Endpoint& endpoint)
 {
     m_endpoint = endpoint;
+    m_rpc.setLocalAddress(endpoint.localAddress);
     if (!m_rpc.connectToServer(endpoint.host, endpoint.port, endpoint.connectionPassword)) {
         m_error = QStringLiteral("connect: ") + m_rpc.errorText();
         return false;
     }
     return login(endpoint);
+}
+
+bool LoadClient::attach(const Endpoint& endpoint, const LoadClient& loggedIn)
+{
+    m_endpoint = endpoint;
+    m_sessionId = loggedIn.m_sessionId;
+    m_user = loggedIn.m_user;
+    m_rpc.setLocalAddress(endpoint.localAddress);
+    m_rpc.setSessionId(m_sessionId);
+    if (!m_rpc.connectToServer(endpoint.host, endpoint.port, endpoint.connectionPassword)) {
+        m_error = QStringLiteral("connect: ") + m_rpc.errorText();
+        return false;
+    }
+    return true;
 }
 
 bool LoadClient::login(const Endpoint& endpoint)

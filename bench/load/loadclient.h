@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <QHostAddress>
 #include <QString>
 
 #include "platform/rpc/rpcclient.h"
@@ -19,6 +20,9 @@ struct Endpoint {
     QString operatorPassword;  // plain text; the login sends its MD5
     // Every call opens a connection of its own, as clients did before they kept one.
     bool connectPerCall = false;
+    // Where its connections leave from (null: the system's choice). A loopback address of its
+    // own per client stands for a machine of its own, as the server's caps count by address.
+    QHostAddress localAddress;
 };
 
 // One simulated user: its own connection, logged in with smDlYz as the client does. Every call
@@ -27,6 +31,9 @@ class LoadClient {
 public:
     // Connects and logs in; false with errorText().
     bool open(const Endpoint& endpoint);
+    // Connects a second connection of the session of loggedIn, as the client's polling thread
+    // does: its hello names the session, and it makes no login of its own.
+    bool attach(const Endpoint& endpoint, const LoadClient& loggedIn);
 
     // A two-parameter method (VarIn, VarOut) by its short name, e.g. "smGetSj2". The time
     // includes the connection when the endpoint asks for one per call.

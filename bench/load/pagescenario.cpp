@@ -5,71 +5,15 @@
 #include "accountset.h"
 #include "driver.h"
 #include "inprocess.h"
+#include "pageaction.h"
 #include "pagequery.h"
-#include "platform/dataset/datapacket.h"
 #include "report.h"
 #include "scenario.h"
-#include "shared/sccanshulei.h"
-#include "shared/tuser.h"
 #include "target.h"
 
 namespace zn::load {
 
 namespace {
-
-// A user paging through the delivery-note list.
-class PageAction : public ClientAction {
-public:
-    // count < 0: take the count of the first reply.
-    PageAction(qint64 count, unsigned seed) : m_count(count), m_picker(count, seed) {}
-
-    QString step(LoadClient& client) override
-    {
-        const int page = m_picker.next();
-        const TsmGetSj_in in{client.sessionId(), client.user(), QxNone,
-                             zn::rpc::WireValue::stringArray(PageQuery::statements(page))};
-        const auto reply = client.call("smGetSj2", PackRecord(in));
-        const QString problem = replyProblem(reply);
-        if (!problem.isEmpty())
-            return problem + QLatin1Char(' ') + reStr(reply);
-        const auto out = UnpackRecord<TsmGetSj_Out>(reply.params.at(1));
-        if (m_count < 0)
-            m_count = countIn(out.JgData);
-        return PageQuery::checkPackets(out.JgData, m_count, page);
-    }
-    qint64 count() const { return m_count; }
-
-private:
-    static QString reStr(const zn::rpc::RpcResult& reply)
-    {
-        return reply.ok && reply.params.isArray() && reply.params.count() > 1
-                   ? UnpackRecord<TsmGetSj_Out>(reply.params.at(1)).ReStr
-                   : QString();
-    }
-    static qint64 countIn(const zn::rpc::WireValue& jgData)
-    {
-        zn::data::MemDataSet ds;
-        const bool ok = jgData.isArray() && jgData.count() > 0 &&
-                        zn::data::fromXmlPacket(jgData.at(jgData.lowBound()).toString(), ds);
-        return ok ? PageQuery::countOf(ds) : -1;
-    }
-
-    qint64 m_count;
-    PagePicker m_picker;
-};
-
-// The count as the server reports it, from one call of its own.
-qint64 probeCount(const Endpoint& endpoint)
-{
-    LoadClient client;
-    if (!client.open(endpoint))
-        throw std::runtime_error(client.errorText().toStdString());
-    PageAction probe(-1, 0);
-    const QString problem = probe.step(client);
-    if (!problem.isEmpty())
-        throw std::runtime_error("the first page query failed: " + problem.toStdString());
-    return probe.count();
-}
 
 void printTargetCheck(const char* against, double serverP50, double inProcessP50)
 {

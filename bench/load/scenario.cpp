@@ -53,6 +53,7 @@ std::vector<std::unique_ptr<Scenario>> allScenarios()
     list.push_back(makePricesScenario());
     list.push_back(makeListScenario());
     list.push_back(makeStatsScenario());
+    list.push_back(makeCrowdScenario());
     return list;
 }
 

@@ -44,6 +44,7 @@ std::unique_ptr<Scenario> makeBasicDataScenario();
 std::unique_ptr<Scenario> makePricesScenario();
 std::unique_ptr<Scenario> makeListScenario();
 std::unique_ptr<Scenario> makeStatsScenario();
+std::unique_ptr<Scenario> makeCrowdScenario();
 
 std::vector<std::unique_ptr<Scenario>> allScenarios();
 

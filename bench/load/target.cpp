@@ -7,6 +7,7 @@
 #include "delayproxy.h"
 #include "server/serverclass.h"
 #include "server/tservercontainer1.h"
+#include "serverprocess.h"
 
 using namespace zn::server;
 
@@ -44,6 +45,11 @@ ServerTarget::ServerTarget(const Options& options)
     if (isRemote(options)) {
         m_endpoint.host = options.text(QStringLiteral("host"));
         m_endpoint.port = quint16(options.integer(QStringLiteral("port"), 1687, 1, 65535));
+    } else if (options.has(QStringLiteral("server-program"))) {
+        m_process =
+            std::make_unique<ServerProcess>(options.requiredText(QStringLiteral("server-program")),
+                                            options.requiredText(QStringLiteral("data-dir")));
+        m_endpoint.port = m_process->port();
     } else {
         if (options.has(QStringLiteral("port")))
             throw UsageError(QStringLiteral("--port goes with --host"));

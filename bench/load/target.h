@@ -19,9 +19,11 @@ using zn::server::TServerContainer1;
 namespace zn::load {
 
 class DelayProxy;
+class ServerProcess;
 
-// The server the simulated clients talk to: a running one named by --host and --port, or else
-// one started in this process on --data-dir (loopback, a free port), as the program would run.
+// The server the simulated clients talk to: a running one named by --host and --port, the
+// program named by --server-program started on --data-dir, or else one started in this process
+// on --data-dir (loopback, a free port), as the program would run.
 class ServerTarget {
 public:
     // The options every client scenario shares.
@@ -38,6 +40,8 @@ public:
 
     const Endpoint& endpoint() const { return m_endpoint; }
     bool inProcess() const { return m_container != nullptr; }
+    // With --server-program; else null.
+    const ServerProcess* process() const { return m_process.get(); }
 
 private:
     void start(const QString& dataDir);
@@ -45,6 +49,7 @@ private:
     Endpoint m_endpoint;
     std::unique_ptr<TServerClassGroup> m_sessions;
     std::unique_ptr<TServerContainer1> m_container;
+    std::unique_ptr<ServerProcess> m_process;
     std::unique_ptr<DelayProxy> m_proxy;  // with --delay; goes before the server
 };
 

@@ -78,6 +78,11 @@ bool RpcClient::openSocket(const QString& host, quint16 port, int timeoutMs)
 {
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->setReadBufferSize(kReadBufferSize);
+    if (!m_localAddress.isNull() && !m_socket->bind(m_localAddress)) {
+        m_error = QStringLiteral("无法使用本机地址%1：%2")
+                      .arg(m_localAddress.toString(), m_socket->errorString());
+        return false;
+    }
     m_socket->connectToHost(host, port);
     if (!m_socket->waitForConnected(timeoutMs)) {
         m_error = connectFailureText(*m_socket, host + QLatin1Char(':') + QString::number(port));

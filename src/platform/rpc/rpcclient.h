@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <QHostAddress>
 #include <QString>
 
 #include "platform/rpc/wirecodec.h"
@@ -41,6 +42,9 @@ public:
     // made after login starts past the server's pre-login stage.
     void setSessionId(const QString& id) { m_sessionId = id; }
     const QString& sessionId() const { return m_sessionId; }
+    // The local address connections leave from, from the next connect on (null: the system's
+    // choice). Loopback addresses let one machine stand for many.
+    void setLocalAddress(const QHostAddress& address) { m_localAddress = address; }
 
     // TCP connect and handshake within timeoutMs. False with errorText() on failure.
     bool connectToServer(const QString& host, quint16 port, const QString& password,
@@ -65,6 +69,7 @@ private:
 
     WireLimits m_limits;
     QString m_sessionId;
+    QHostAddress m_localAddress;
     std::unique_ptr<QTcpSocket> m_socket;
     std::unique_ptr<FrameSocket> m_io;
     std::int32_t m_lastId = 0;

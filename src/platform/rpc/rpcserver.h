@@ -55,7 +55,8 @@ struct RpcServerSettings {
     quint16 port = 0;  // 0 picks a free port
     QString password;  // what the hello must carry
 
-    int maxConnections = 256;
+    // Each client keeps two connections: 300 clients and room to spare.
+    int maxConnections = 1024;
     // Below maxConnections, so that neither one address nor a crowd of strangers that never
     // log in can take every place.
     int maxConnectionsPerAddress = 32;

@@ -349,6 +349,33 @@ TEST_F(RpcServerTest, ConnectionsOverTheCapAreRefused)
     EXPECT_TRUE(echoWorks(*second));
 }
 
+TEST_F(RpcServerTest, ClientsLeavingFromOtherLocalAddressesCountApart)
+{
+    RpcServerSettings s = localSettings();
+    s.maxConnectionsPerAddress = 1;
+    startServer(s);
+    const auto from = [&](const char* address) {
+        auto client = std::make_unique<RpcClient>();
+        client->setSessionId(kLiveSession);
+        client->setLocalAddress(QHostAddress(QString::fromLatin1(address)));
+        const bool ok = client->connectToServer(kHost, server->port(), kPassword);
+        return std::make_pair(ok, std::move(client));
+    };
+    auto [firstOk, first] = from("127.0.0.2");
+    auto [secondOk, second] = from("127.0.0.3");
+    ASSERT_TRUE(firstOk);
+    ASSERT_TRUE(secondOk);
+    EXPECT_TRUE(echoWorks(*first));
+    EXPECT_TRUE(echoWorks(*second));
+    EXPECT_FALSE(from("127.0.0.2").first);
+
+    // An address this machine does not have is refused before anything is sent.
+    auto [strayOk, stray] = from("192.0.2.1");
+    EXPECT_FALSE(strayOk);
+    EXPECT_TRUE(stray->errorText().contains(QStringLiteral("无法使用本机地址192.0.2.1")))
+        << stray->errorText().toStdString();
+}
+
 TEST_F(RpcServerTest, SilentConnectionsAreClosed)
 {
     RpcServerSettings s = localSettings();
