@@ -43,12 +43,18 @@ struct Rate {
     double savesPerSecond;
 };
 
+// The server's own steps (transport, the user check, the number, the re-read and relay) may
+// cost at most this much of the rate the database reaches alone at the same concurrency.
+constexpr double kTargetShare = 0.6;
+
 void printTargetCheck(const Rate& server, double inProcess)
 {
-    const double limit = inProcess / 2;
-    std::printf("  target (%s >= half the in-process rate): %.1f >= %.1f / 2 = %.1f saves/s: %s\n",
-                qPrintable(plural(server.clients, "client")), server.savesPerSecond, inProcess,
-                limit, server.savesPerSecond >= limit ? "ok" : "NOT MET");
+    const double limit = kTargetShare * inProcess;
+    std::printf(
+        "  target (%s >= %.0f%% of the in-process rate with as many threads): %.1f >= "
+        "%.1f saves/s: %s\n",
+        qPrintable(plural(server.clients, "client")), 100 * kTargetShare, server.savesPerSecond,
+        limit, server.savesPerSecond >= limit ? "ok" : "NOT MET");
 }
 
 class SaveScenario : public Scenario {
@@ -112,16 +118,16 @@ private:
 
     static void compareInProcess(const SaveSettings& s, const std::vector<Rate>& rates)
     {
-        const InProcessSaves single = measureInProcessSaves(*s.account, 1, s.seconds, s.lines);
-        printInProcess(single, 1);
-        for (const Rate& r : rates)
-            if (r.clients > 1)
-                printInProcess(measureInProcessSaves(*s.account, r.clients, s.seconds, s.lines),
-                               r.clients);
+        std::vector<double> inProcessRates;
+        for (const Rate& r : rates) {
+            const InProcessSaves run =
+                measureInProcessSaves(*s.account, r.clients, s.seconds, s.lines);
+            printInProcess(run, r.clients);
+            inProcessRates.push_back(double(run.latency.count()) / run.seconds);
+        }
         printServerSteps(measureServerSteps(*s.account, s.seconds, s.lines));
-        const double rate = double(single.latency.count()) / single.seconds;
-        for (const Rate& r : rates)
-            printTargetCheck(r, rate);
+        for (std::size_t i = 0; i < rates.size(); ++i)
+            printTargetCheck(rates[i], inProcessRates[i]);
     }
 
     static void printServerSteps(const ServerSteps& steps)

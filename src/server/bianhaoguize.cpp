@@ -6,6 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "server/accessrules.h"
 #include "server/sqltext.h"
 #include "server/sujukucaozuo.h"
 
@@ -29,17 +30,22 @@ int digitCount(qint64 n)
     return static_cast<int>(QString::number(n).size());
 }
 
-// The query for the greatest number of the given length (in characters) whose characters after
-// the prefix are all digits; binds the prefix.
-QString lastNumberSql(const QString& table, int prefixChars, int width)
+// The numbered column's length: the index ix_shdzb_djbh_width pads every number to it, so that
+// numbers of one length sort together and, within a length, as numbers.
+constexpr int kNumberChars = 30;
+
+// The query for the greatest number between the two bound ones (of one length and prefix) whose
+// characters from the given one on are all digits: one walk down that index.
+QString lastNumberSql(const QString& header, int firstDigit)
 {
-    return QStringLiteral("select djbh from ") + table +
+    return QStringLiteral("select djbh from ") + header +
            QStringLiteral(
-               " where djbh starting with ? and CHAR_LENGTH(djbh) = %1 and "
-               "substring(djbh from %2) similar to '[0-9]*' order by djbh desc rows 1 "
-               "to 1")
-               .arg(prefixChars + width)
-               .arg(prefixChars + 1);
+               " where lpad(djbh, %1) between lpad(cast(? as varchar(%1)), %1) and "
+               "lpad(cast(? as varchar(%1)), %1) and "
+               "substring(djbh from %2) similar to '[0-9]*' order by lpad(djbh, %1) desc "
+               "rows 1 to 1")
+               .arg(kNumberChars)
+               .arg(firstDigit);
 }
 
 }  // namespace
@@ -58,7 +64,8 @@ bool GetBianHaoGuiZe(zn::db::Transaction& tra, const QString& key, TBianHaoGuiZe
 {
     zn::data::MemDataSet rows;
     try {
-        rows = zn::db::query(tra, QStringLiteral("select * from bhgz where stm = ?"), {key});
+        rows =
+            zn::db::queryPrepared(tra, QStringLiteral("select * from bhgz where stm = ?"), {key});
     } catch (const zn::db::DbError& e) {
         ServerLog(e.text(), logFile, kRuleQueryFailed);
         return false;
@@ -94,24 +101,35 @@ QString GetNewBianHao(zn::db::Transaction& tra, const TBianHaoGuiZeInfo& rule, c
     const auto prefixChars = static_cast<int>(prefix.toUcs4().size());
     qint64 next = 1;
     QString sql;
+    const QString header = DocumentTables::headerOf(table);
+    if (header.isEmpty()) {
+        ServerLog(QStringLiteral("不支持的单据表：") + table.left(80), logFile, kLastNumberFailed);
+        return {};
+    }
+    // No number can be longer than its column.
+    const int widest = std::max(std::min(kMaxRunningDigits, kNumberChars - prefixChars), rule.Sun);
+    QVariantList bounds;
     try {
-        RequirePlainIdentifier(table);
         // A full width (999 with three digits) carries on at the next width.
-        for (int width = std::max(rule.Sun, 1); width <= kMaxRunningDigits; ++width) {
-            sql = lastNumberSql(table, prefixChars, width);
-            const auto rows = zn::db::query(tra, sql, {prefix});
+        for (int width = std::max(rule.Sun, 1);
+             width <= widest && prefixChars + width <= kNumberChars; ++width) {
+            sql = lastNumberSql(header, prefixChars + 1);
+            const QString lowest = prefix + QString(width, QLatin1Char('0'));
+            const QString highest = prefix + QString(width, QLatin1Char('9'));
+            bounds = {lowest, highest};
+            const auto rows = zn::db::queryPrepared(tra, sql, bounds);
             if (rows.rowCount() == 1)
                 next = std::max(next, rows.value(0, 0).toString().right(width).toLongLong() + 1);
             if (digitCount(next) <= width)
                 break;
         }
     } catch (const zn::db::DbError& e) {
-        ServerLog(e.text() + QStringLiteral(" sql:") + SpelledSql(sql, {prefix}), logFile,
+        ServerLog(e.text() + QStringLiteral(" sql:") + SpelledSql(sql, bounds), logFile,
                   kLastNumberFailed);
         return {};
     }
-    if (digitCount(next) > kMaxRunningDigits) {
-        ServerLog(QStringLiteral("流水号已超出%1位：").arg(kMaxRunningDigits) + prefix, logFile,
+    if (digitCount(next) > widest) {
+        ServerLog(QStringLiteral("流水号已超出%1位：").arg(widest) + prefix, logFile,
                   kLastNumberFailed);
         return {};
     }

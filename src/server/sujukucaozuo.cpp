@@ -40,7 +40,7 @@ bool YonHuYanZen(zn::db::Connection& con, zn::rpc::WireValue& user, QString& reS
     try {
         // The name is bound, not spliced into the text: a quote in it must not change the query.
         zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
-        rows = zn::db::query(tra, kUserSql, {u.Name, u.Pass});
+        rows = zn::db::queryPrepared(tra, kUserSql, {u.Name, u.Pass});
         tra.commit();
     } catch (const zn::db::DbError& e) {
         reStr = QStringLiteral("用户验证失败！");

@@ -115,7 +115,7 @@ bool readState(zn::db::Transaction& tra, const QString& header, const QString& l
     const QString sql = QStringLiteral("select yx, ysh from ") + header +
                         QStringLiteral(" where lsh = ? with lock");
     try {
-        const auto rows = zn::db::query(tra, sql, {lsh});
+        const auto rows = zn::db::queryPrepared(tra, sql, {lsh});
         if (rows.rowCount() == 1)
             state = DocState{rows.value(0, 0).toInt(), rows.value(0, 1).toInt()};
     } catch (const zn::db::DbError& e) {
@@ -144,7 +144,7 @@ bool executeAndCommit(zn::db::Transaction& tra, const Outcome& outcome, QString&
                 if (guarded && changed != 1)
                     throw zn::server::StatementRefused(QString::fromUtf8(kNoteChangedByOther));
             } else {
-                zn::db::execute(tra, s.text, s.params);
+                zn::db::executePrepared(tra, s.text, s.params);
             }
         }
         current = nullptr;

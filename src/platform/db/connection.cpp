@@ -4,6 +4,7 @@
 
 #include "platform/db/engine.h"
 #include "platform/db/fbapi_p.h"
+#include "platform/db/preparedstatements_p.h"
 
 namespace zn::db {
 
@@ -48,18 +49,29 @@ IAttachment* open(const ConnectionSettings& s, int createPageSize)
 
 }  // namespace
 
+Connection::Connection() = default;
+
+Connection::Connection(IAttachment* att)
+    : m_att(att), m_prepared(std::make_unique<fb::PreparedStatements>())
+{
+}
+
 Connection::~Connection()
 {
     close();
 }
 
-Connection::Connection(Connection&& other) noexcept : m_att(std::exchange(other.m_att, nullptr)) {}
+Connection::Connection(Connection&& other) noexcept
+    : m_att(std::exchange(other.m_att, nullptr)), m_prepared(std::move(other.m_prepared))
+{
+}
 
 Connection& Connection::operator=(Connection&& other) noexcept
 {
     if (this != &other) {
         close();
         m_att = std::exchange(other.m_att, nullptr);
+        m_prepared = std::move(other.m_prepared);
     }
     return *this;
 }
@@ -78,6 +90,7 @@ void Connection::detach()
 {
     if (!m_att)
         return;
+    m_prepared.reset();  // statements go before their attachment
     fb::Handle<IAttachment> att(std::exchange(m_att, nullptr));
     fb::guarded([&] {
         fb::Status st;
@@ -88,8 +101,14 @@ void Connection::detach()
 
 void Connection::close() noexcept
 {
+    m_prepared.reset();
     if (m_att)
         fb::close(std::exchange(m_att, nullptr));
+}
+
+int Connection::preparedCount() const
+{
+    return m_prepared ? m_prepared->size() : 0;
 }
 
 bool Connection::cancel() const noexcept

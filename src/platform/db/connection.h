@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <QString>
 
 namespace Firebird {
@@ -7,6 +8,10 @@ class IAttachment;
 }
 
 namespace zn::db {
+
+namespace fb {
+class PreparedStatements;
+}
 
 struct ConnectionSettings {
     // A plain path (embedded engine) or host[/port]:path (a Firebird server).
@@ -25,7 +30,7 @@ struct ConnectionSettings {
 // Transactions must end before their connection does.
 class Connection {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
@@ -43,12 +48,17 @@ public:
     bool cancel() const noexcept;
     bool isAttached() const { return m_att != nullptr; }
     Firebird::IAttachment* handle() const { return m_att; }
+    // The statements kept prepared for the ...Prepared functions of statement.h; null when
+    // not attached.
+    fb::PreparedStatements* prepared() const { return m_prepared.get(); }
+    int preparedCount() const;
 
 private:
-    explicit Connection(Firebird::IAttachment* att) : m_att(att) {}
+    explicit Connection(Firebird::IAttachment* att);
     void close() noexcept;
 
     Firebird::IAttachment* m_att = nullptr;
+    std::unique_ptr<fb::PreparedStatements> m_prepared;  // on the heap: stays put on a move
 };
 
 }  // namespace zn::db

@@ -6,6 +6,7 @@
 
 #include "platform/db/fbapi_p.h"
 #include "platform/db/inputmessage_p.h"
+#include "platform/db/preparedstatements_p.h"
 #include "platform/db/rowreader_p.h"
 #include "platform/db/transaction.h"
 
@@ -15,20 +16,21 @@ using namespace Firebird;
 
 namespace {
 
-constexpr unsigned kDialect = 3;
-
 // One prepared statement with its bound parameters and a buffer for one output row.
 class Execution {
 public:
-    Execution(Transaction& tra, const QString& sql, const QVariantList& params)
+    // kept: the statement comes from, or goes to, the connection's prepared statements.
+    Execution(Transaction& tra, const QString& sql, const QVariantList& params, bool kept = false)
         : m_att(tra.attachment()), m_tra(tra.handle())
     {
         if (!m_tra)
             throw DbError(QStringLiteral("the transaction is no longer active"));
-        const QByteArray text = sql.toUtf8();
-        m_stmt = fb::Handle<IStatement>(m_att->prepare(m_st.get(), m_tra, unsigned(text.size()),
-                                                       text.constData(), kDialect,
-                                                       IStatement::PREPARE_PREFETCH_METADATA));
+        if (kept && tra.prepared()) {
+            m_stmt = tra.prepared()->get(m_att, m_tra, sql);
+        } else {
+            m_owned = fb::Handle<IStatement>(fb::prepare(m_att, m_tra, sql));
+            m_stmt = m_owned.get();
+        }
         fb::Handle<IMessageMetadata> in(m_stmt->getInputMetadata(m_st.get()));
         m_input.emplace(m_att, m_tra, in.get(), params);
         m_output = fb::Handle<IMessageMetadata>(m_stmt->getOutputMetadata(m_st.get()));
@@ -96,7 +98,8 @@ private:
     IAttachment* m_att;
     ITransaction* m_tra;
     fb::Status m_st;
-    fb::Handle<IStatement> m_stmt;
+    fb::Handle<IStatement> m_owned;  // unless kept
+    IStatement* m_stmt = nullptr;
     std::optional<fb::InputMessage> m_input;
     fb::Handle<IMessageMetadata> m_output;
     std::vector<unsigned char> m_row;
@@ -104,11 +107,13 @@ private:
 
 }  // namespace
 
-int execute(Transaction& tra, const QString& sql, const QVariantList& params,
-            const StatementCheck& check)
+namespace {
+
+int executeWith(Transaction& tra, const QString& sql, const QVariantList& params,
+                const StatementCheck& check, bool kept)
 {
     return fb::guarded([&] {
-        Execution ex(tra, sql, params);
+        Execution ex(tra, sql, params, kept);
         ex.check(check);
         if (!ex.isSelect())
             return ex.run();
@@ -116,6 +121,32 @@ int execute(Transaction& tra, const QString& sql, const QVariantList& params,
         ex.fetchAll([&](const unsigned char*) { ++rows; });
         return rows;
     });
+}
+
+// Runs f; a failure drops the kept statement, which it may have spoiled.
+template <class F>
+decltype(auto) keptOrForgotten(Transaction& tra, const QString& sql, F&& f)
+{
+    try {
+        return std::forward<F>(f)();
+    } catch (...) {
+        if (tra.prepared())
+            tra.prepared()->forget(sql);
+        throw;
+    }
+}
+
+}  // namespace
+
+int execute(Transaction& tra, const QString& sql, const QVariantList& params,
+            const StatementCheck& check)
+{
+    return executeWith(tra, sql, params, check, false);
+}
+
+int executePrepared(Transaction& tra, const QString& sql, const QVariantList& params)
+{
+    return keptOrForgotten(tra, sql, [&] { return executeWith(tra, sql, params, {}, true); });
 }
 
 data::MemDataSet query(Transaction& tra, const QString& sql, const QVariantList& params,
@@ -137,13 +168,11 @@ qint64 rowBytes(const data::MemDataSet& ds, int row)
     return bytes;
 }
 
-}  // namespace
-
-data::MemDataSet query(Transaction& tra, const QString& sql, const QVariantList& params,
-                       const StatementCheck& check, const QueryLimits& limits)
+data::MemDataSet queryWith(Transaction& tra, const QString& sql, const QVariantList& params,
+                           const StatementCheck& check, const QueryLimits& limits, bool kept)
 {
     return fb::guarded([&] {
-        Execution ex(tra, sql, params);
+        Execution ex(tra, sql, params, kept);
         ex.check(check);
         const fb::RowReader reader = ex.reader();
         data::MemDataSet ds;
@@ -165,6 +194,19 @@ data::MemDataSet query(Transaction& tra, const QString& sql, const QVariantList&
         }
         return ds;
     });
+}
+
+}  // namespace
+
+data::MemDataSet query(Transaction& tra, const QString& sql, const QVariantList& params,
+                       const StatementCheck& check, const QueryLimits& limits)
+{
+    return queryWith(tra, sql, params, check, limits, false);
+}
+
+data::MemDataSet queryPrepared(Transaction& tra, const QString& sql, const QVariantList& params)
+{
+    return keptOrForgotten(tra, sql, [&] { return queryWith(tra, sql, params, {}, {}, true); });
 }
 
 }  // namespace zn::db

@@ -44,6 +44,13 @@ int execute(Transaction& tra, const QString& sql, const QVariantList& params = {
 data::MemDataSet query(Transaction& tra, const QString& sql, const QVariantList& params = {},
                        const StatementCheck& check = {});
 
+// As execute() and query(), but the statement stays prepared on the transaction's connection
+// for the next call with the same text. For the fixed statements run on every call, with their
+// values as parameters: a text that varies would only push the others out.
+int executePrepared(Transaction& tra, const QString& sql, const QVariantList& params = {});
+data::MemDataSet queryPrepared(Transaction& tra, const QString& sql,
+                               const QVariantList& params = {});
+
 // Caps on what one query may bring back, checked while the rows are fetched so that a huge
 // result stops early instead of filling memory. 0 means no cap.
 struct QueryLimits {

@@ -29,7 +29,7 @@ ITransaction* start(IAttachment* att, TxMode mode)
 }  // namespace
 
 Transaction::Transaction(Connection& connection, TxMode mode)
-    : m_att(connection.handle()), m_tra(start(m_att, mode))
+    : m_att(connection.handle()), m_tra(start(m_att, mode)), m_prepared(connection.prepared())
 {
 }
 
@@ -40,7 +40,9 @@ Transaction::~Transaction()
 }
 
 Transaction::Transaction(Transaction&& other) noexcept
-    : m_att(std::exchange(other.m_att, nullptr)), m_tra(std::exchange(other.m_tra, nullptr))
+    : m_att(std::exchange(other.m_att, nullptr)),
+      m_tra(std::exchange(other.m_tra, nullptr)),
+      m_prepared(std::exchange(other.m_prepared, nullptr))
 {
 }
 
@@ -51,6 +53,7 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept
             fb::close(m_tra);
         m_att = std::exchange(other.m_att, nullptr);
         m_tra = std::exchange(other.m_tra, nullptr);
+        m_prepared = std::exchange(other.m_prepared, nullptr);
     }
     return *this;
 }

@@ -8,6 +8,9 @@ class ITransaction;
 namespace zn::db {
 
 class Connection;
+namespace fb {
+class PreparedStatements;
+}
 
 enum class TxMode {
     ReadWrite,  // read committed, waits for concurrent writers
@@ -32,12 +35,14 @@ public:
 
     Firebird::IAttachment* attachment() const { return m_att; }
     Firebird::ITransaction* handle() const { return m_tra; }
+    fb::PreparedStatements* prepared() const { return m_prepared; }
 
 private:
     void end(bool commit);
 
     Firebird::IAttachment* m_att = nullptr;
     Firebird::ITransaction* m_tra = nullptr;
+    fb::PreparedStatements* m_prepared = nullptr;  // the connection's
 };
 
 }  // namespace zn::db

@@ -138,6 +138,36 @@ TEST_F(StatementTest, QueryOfReturningAndProcedureGivesOneRow)
     EXPECT_EQ(query(tra, QStringLiteral("delete from t")).fieldCount(), 0);
 }
 
+TEST_F(StatementTest, PreparedStatementsServeLaterTransactionsAndDropWhatFailed)
+{
+    exec(QStringLiteral("create table t (x integer not null primary key)"));
+    const QString insert = QStringLiteral("insert into t values (?)");
+    const QString sum = QStringLiteral("select sum(x) from t where x > ?");
+    for (int i = 1; i <= 3; ++i) {
+        Transaction tra(m_conn);
+        EXPECT_EQ(executePrepared(tra, insert, {i}), 1);
+        EXPECT_EQ(queryPrepared(tra, sum, {0}).value(0, 0).toInt(), i * (i + 1) / 2);
+        tra.commit();
+    }
+    EXPECT_EQ(m_conn.preparedCount(), 2);
+
+    Transaction tra(m_conn);
+    EXPECT_THROW(executePrepared(tra, insert, {1}), DbError);
+    EXPECT_EQ(m_conn.preparedCount(), 1);
+    EXPECT_EQ(executePrepared(tra, insert, {4}), 1);
+    EXPECT_EQ(queryPrepared(tra, sum, {2}).value(0, 0).toInt(), 7);
+    tra.commit();
+
+    // Texts that vary push the least recently used out; the cap holds.
+    Transaction more(m_conn);
+    for (int i = 0; i < 100; ++i)
+        queryPrepared(more, QStringLiteral("select %1 from rdb$database").arg(i));
+    EXPECT_EQ(m_conn.preparedCount(), 64);
+    more.commit();
+    m_conn.detach();
+    EXPECT_EQ(m_conn.preparedCount(), 0);
+}
+
 TEST_F(StatementTest, SyntaxErrorIsDbErrorWithServerText)
 {
     try {
