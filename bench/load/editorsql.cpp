@@ -1,107 +1,94 @@
 #include "editorsql.h"
 
-#include "catalogue.h"
+#include <QHash>
+#include <stdexcept>
+
+#include "client/core/lbzdsetpro.h"
+#include "client/documents/notesql.h"
 #include "pagequery.h"
+#include "shared/sqltext.h"
 
 namespace zn::load {
 
 namespace {
 
-const QString kSerialPlaceholder = QStringLiteral("||L|S|H||");
-const QString kNumberPlaceholder = QStringLiteral("||D|J|B|H||");
+using zn::client::NoteHeaderValues;
+using zn::data::Decimal;
 
-QString quoted(const QString& text)
+// The amount decimals of new settings: the generator writes amounts with two as well.
+constexpr int kAmountDecimals = 2;
+
+Decimal amountOf(const QString& text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
+    return zn::sql::ParseNumber(text).value_or(Decimal());
 }
 
-// The editor writes the business date without leading zeros.
-QString businessDate(const QDate& day)
+// The editor's controls filled with the generated header.
+NoteHeaderValues headerValues(const QStringList& h, const QDate& day)
 {
-    return quoted(day.toString(QStringLiteral("yyyy-M-d")));
+    NoteHeaderValues v;
+    v.djbh = h[field::Djbh];
+    v.ddh = h[field::Ddh];
+    v.khmc = h[field::Khmc];
+    v.shr = h[field::Shr];
+    v.shdh = h[field::Shdh];
+    v.shdz = h[field::Shdz];
+    v.jsr = h[field::Jsr];
+    v.cydw = h[field::Cydw];
+    v.cyr = h[field::Cyr];
+    v.cydh = h[field::Cydh];
+    v.ydhm = h[field::Ydhm];
+    v.ysfy = amountOf(h[field::Ysfy]);
+    v.djje = amountOf(h[field::Djje]);
+    v.yisje = amountOf(h[field::Yisje]);
+    v.yhje = amountOf(h[field::Yhje]);
+    // The editor shows the receivable as the amount less the discount.
+    v.yinsje = (v.djje - v.yhje).rescaled(kAmountDecimals);
+    v.fphm = h[field::Fphm];
+    v.bz = h[field::Bz];
+    v.ywrq = day;
+    v.czy = h[field::Czy];
+    return v;
 }
 
-// Amounts come as amountText makes them: always two decimals.
-qint64 centsOf(const QString& amount)
+// The line grid's columns as a new editor shows them, each with the generated field it gets.
+const QList<std::pair<const TColInfo_vk*, field::Line>>& lineColumns()
 {
-    return QString(amount).remove(QLatin1Char('.')).toLongLong();
-}
-
-QString receivable(const QStringList& h)
-{
-    return amountText(centsOf(h[field::Djje]) - centsOf(h[field::Yhje]));
-}
-
-QString headerInsert(const QStringList& h, const QDate& day)
-{
-    QStringList values{quoted(kSerialPlaceholder), quoted(kNumberPlaceholder)};
-    for (int f = field::Ddh; f <= field::Ydhm; ++f)
-        values << quoted(h[f]);
-    values << h[field::Ysfy] << h[field::Djje] << h[field::Yisje] << h[field::Yhje] << receivable(h)
-           << quoted(h[field::Fphm]) << businessDate(day) << QStringLiteral("current_timestamp")
-           << quoted(h[field::Czy]) << quoted(h[field::Bz]) << QStringLiteral("1");
-    return QStringLiteral("insert into ") + QLatin1String(NoteTables::kHeader) +
-           QStringLiteral(
-               "(lsh, djbh, ddh, khmc, shr, shdh, shdz, jsr, cydw, cyr, cydh, ydhm, ysfy, djje, "
-               "yisje, yhje, yinsje, fphm, ywrq, lrsj, czy, bz, yx) values (") +
-           values.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-// The columns the editor sets between the number and the business date, in its order.
-struct Assignment {
-    const char* column;
-    field::Header source;
-    bool text;
-};
-constexpr Assignment kUpdated[] = {
-    {"ddh", field::Ddh, true},      {"khmc", field::Khmc, true},  {"shr", field::Shr, true},
-    {"shdh", field::Shdh, true},    {"shdz", field::Shdz, true},  {"jsr", field::Jsr, true},
-    {"cydw", field::Cydw, true},    {"cyr", field::Cyr, true},    {"cydh", field::Cydh, true},
-    {"ydhm", field::Ydhm, true},    {"ysfy", field::Ysfy, false}, {"djje", field::Djje, false},
-    {"yisje", field::Yisje, false},
-};
-
-QString assigned(const char* column, const QString& value)
-{
-    return QLatin1String(column) + QStringLiteral(" = ") + value;
-}
-
-QString headerUpdate(const QStringList& h, const QString& lsh, const QString& number,
-                     const QDate& day)
-{
-    QStringList sets{assigned("djbh", quoted(number))};
-    for (const Assignment& a : kUpdated)
-        sets << assigned(a.column, a.text ? quoted(h[a.source]) : h[a.source]);
-    sets << assigned("yinsje", receivable(h)) << assigned("yhje", h[field::Yhje])
-         << assigned("fphm", quoted(h[field::Fphm])) << assigned("ywrq", businessDate(day))
-         << assigned("lrsj", QStringLiteral("current_timestamp"))
-         << assigned("czy", quoted(h[field::Czy])) << assigned("bz", quoted(h[field::Bz]));
-    return QStringLiteral("update ") + QLatin1String(NoteTables::kHeader) +
-           QStringLiteral(" set  ") + sets.join(QStringLiteral(", ")) +
-           QStringLiteral(" where lsh = ") + quoted(lsh);
-}
-
-QString lineInsert(const QStringList& line, const QString& lsh)
-{
-    const QStringList values{quoted(lsh),
-                             line[field::Xh],
-                             quoted(line[field::Spmc]),
-                             quoted(line[field::Xhgg]),
-                             quoted(line[field::Dw]),
-                             line[field::Dj],
-                             line[field::Sl],
-                             line[field::Je],
-                             quoted(line[field::LineBz])};
-    return QStringLiteral("insert into ") + QLatin1String(NoteTables::kLines) +
-           QStringLiteral("(lsh, xh, SPMC,XHGG,DW,DJ,SL,JE,BZ) values (") +
-           values.join(QLatin1Char(',')) + QLatin1Char(')');
+    static const TCols_vk model = [] {
+        TCols_vk cols;
+        zn::client::DanJuCbzdSetPro(cols);
+        return cols;
+    }();
+    static const QList<std::pair<const TColInfo_vk*, field::Line>> columns = [] {
+        const QHash<QString, field::Line> fields{
+            {QStringLiteral("SPMC"), field::Spmc}, {QStringLiteral("XHGG"), field::Xhgg},
+            {QStringLiteral("DW"), field::Dw},     {QStringLiteral("DJ"), field::Dj},
+            {QStringLiteral("SL"), field::Sl},     {QStringLiteral("JE"), field::Je},
+            {QStringLiteral("BZ"), field::LineBz}};
+        QList<std::pair<const TColInfo_vk*, field::Line>> list;
+        for (const TColInfo_vk* c : zn::client::EnteredLineColumns(model)) {
+            const auto it = fields.find(c->DbZdm.toUpper());
+            if (it == fields.end())
+                throw std::runtime_error(
+                    "the line grid has a column the generator does not fill: " +
+                    c->DbZdm.toStdString());
+            list.append({c, it.value()});
+        }
+        return list;
+    }();
+    return columns;
 }
 
 QStringList withLines(QStringList statements, const Note& note, const QString& lsh)
 {
-    for (const QStringList& line : note.lines)
-        statements << lineInsert(line, lsh);
+    int xh = 0;
+    for (const QStringList& line : note.lines) {
+        QList<zn::client::NoteLineCell> cells;
+        for (const auto& [column, source] : lineColumns())
+            cells.append({column, line[source]});
+        statements << zn::client::NoteLineInsertSql(QLatin1String(NoteTables::kLines), lsh, ++xh,
+                                                    cells);
+    }
     return statements;
 }
 
@@ -109,33 +96,40 @@ QStringList withLines(QStringList statements, const Note& note, const QString& l
 
 QString serialPlaceholder()
 {
-    return kSerialPlaceholder;
+    return QLatin1String(zn::client::kSerialPlaceholder);
 }
 
 QStringList newNoteSql(const Note& note, const QDate& day)
 {
-    return withLines({headerInsert(note.header, day)}, note, kSerialPlaceholder);
+    return withLines(
+        {zn::client::NewNoteHeaderSql(QLatin1String(NoteTables::kHeader),
+                                      headerValues(note.header, day), kAmountDecimals)},
+        note, serialPlaceholder());
 }
 
 QStringList changedNoteSql(const Note& note, const QString& lsh, const QString& number,
                            const QDate& day)
 {
-    return withLines({headerUpdate(note.header, lsh, number, day),
-                      QStringLiteral("delete from ") + QLatin1String(NoteTables::kLines) +
-                          QStringLiteral(" where lsh = ") + quoted(lsh)},
+    NoteHeaderValues h = headerValues(note.header, day);
+    h.djbh = number;
+    return withLines({zn::client::ChangedNoteHeaderSql(QLatin1String(NoteTables::kHeader), h,
+                                                       kAmountDecimals, lsh, QDateTime()),
+                      zn::client::NoteLinesDeleteSql(QLatin1String(NoteTables::kLines), lsh)},
                      note, lsh);
 }
 
 QStringList openSql(const QString& lsh)
 {
     return {headerModelSelect() + QStringLiteral(" from ") +
-            QLatin1String(NoteTables::kHeaderView) + QStringLiteral(" where lsh = ") + quoted(lsh)};
+            QLatin1String(NoteTables::kHeaderView) + QStringLiteral(" where lsh = ") +
+            zn::sql::Quoted(lsh)};
 }
 
 QStringList withNumbers(QStringList statements, const QString& lsh, const QString& number)
 {
     for (QString& s : statements)
-        s.replace(kNumberPlaceholder, number).replace(kSerialPlaceholder, lsh);
+        s.replace(QLatin1String(zn::client::kNumberPlaceholder), number)
+            .replace(QLatin1String(zn::client::kSerialPlaceholder), lsh);
     return statements;
 }
 

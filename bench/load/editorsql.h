@@ -15,9 +15,9 @@ struct NoteTables {
     static constexpr const char* kLines = "shdcb";
 };
 
-// The statements and queries the delivery-note editor sends, built from a generated note the
-// way the editor builds them from its controls and grid (text in SQL quotes, numbers as shown).
-// The note's own serial, number and date are not used: day is the business date the user saw.
+// The statements and queries the delivery-note editor sends, built by the editor's own statement
+// builders from a generated note put in its controls and grid. The note's own serial, number
+// and date are not used: day is the business date the user saw.
 
 // A new note: the header insert and one insert per line, with the placeholders for the serial
 // and the document number that the server fills in.

@@ -16,6 +16,7 @@
 #include "client/core/picker.h"
 #include "client/core/sujumukuai.h"
 #include "client/documents/linegrid.h"
+#include "client/documents/notesql.h"
 #include "client/documents/tmystringgrid.h"
 #include "platform/dataset/memdataset.h"
 #include "shared/contract.h"
@@ -34,8 +35,6 @@ const QString kKeyRowCount = QStringLiteral("StrGrd1RowCount");
 const QString kKeyWldw = QStringLiteral("ChkWldwChecked");
 const QString kKeyWuLiu = QStringLiteral("ChkWuLiuXinxiChecked");
 const QString kKeyPriceChoice = QStringLiteral("CbbziDonDanJiaIndex");
-const QString kSerialPlaceholder = QStringLiteral("||L|S|H||");
-const QString kNumberPlaceholder = QStringLiteral("||D|J|B|H||");
 
 int AmountDecimals()
 {
@@ -50,17 +49,6 @@ Decimal AmountOf(const QLineEdit* edit)
 QString AmountText(const Decimal& value)
 {
     return FormatDecimals(AmountDecimals(), value);
-}
-
-// An amount as the statements carry it: with the amount decimals, unparsable text as 0.
-QString AmountSql(const QLineEdit* edit)
-{
-    return AmountText(AmountOf(edit));
-}
-
-QString Text(const QLineEdit* edit)
-{
-    return zn::sql::Quoted(edit->text().trimmed());
 }
 
 }  // namespace
@@ -472,63 +460,38 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
 
 QStringList TFrmSonHuoDanXinXi::SetSaveSql()
 {
-    const QString date = zn::sql::Quoted(dtpYeWuRiQi->date().toString(QStringLiteral("yyyy-M-d")));
-    const QString czy = zn::sql::Quoted(CurrentUser().Name);
+    const auto text = [](const QLineEdit* edit) { return edit->text().trimmed(); };
+    NoteHeaderValues h;
+    h.djbh = text(EdtDjbh);
+    h.ddh = text(EdtDdh1);
+    h.khmc = text(EdtKeHuMin);
+    h.shr = text(EdtDflxr1);
+    h.shdh = text(EdtDfdh1);
+    h.shdz = text(EdtDfdz1);
+    h.jsr = text(EdtJinSouRen);
+    h.cydw = text(EdtCenYunDanWei);
+    h.cyr = text(EdtCenYunRen);
+    h.cydh = text(EdtCenYunDianHua);
+    h.ydhm = text(EdtYunDanHao);
+    h.ysfy = AmountOf(EdtYuSuFeiYon);
+    h.djje = AmountOf(EdtDanJuJinE);
+    h.yisje = AmountOf(EdtYiSouJinE);
+    h.yhje = AmountOf(EdtYouHuiJinE);
+    h.yinsje = AmountOf(EdtYinSouJinE);
+    h.fphm = text(EdtFaPiaoHaoMa);
+    h.bz = text(EdtBeiZu);
+    h.ywrq = dtpYeWuRiQi->date();
+    h.czy = CurrentUser().Name;
     QStringList sql;
     QString lsh;
     if (DanJuXianShiFangShi == ModeAdd) {
-        lsh = kSerialPlaceholder;
-        const QStringList values{zn::sql::Quoted(kSerialPlaceholder),
-                                 zn::sql::Quoted(kNumberPlaceholder),
-                                 Text(EdtDdh1),
-                                 Text(EdtKeHuMin),
-                                 Text(EdtDflxr1),
-                                 Text(EdtDfdh1),
-                                 Text(EdtDfdz1),
-                                 Text(EdtJinSouRen),
-                                 Text(EdtCenYunDanWei),
-                                 Text(EdtCenYunRen),
-                                 Text(EdtCenYunDianHua),
-                                 Text(EdtYunDanHao),
-                                 AmountSql(EdtYuSuFeiYon),
-                                 AmountSql(EdtDanJuJinE),
-                                 AmountSql(EdtYiSouJinE),
-                                 AmountSql(EdtYouHuiJinE),
-                                 AmountSql(EdtYinSouJinE),
-                                 Text(EdtFaPiaoHaoMa),
-                                 date};
-        sql << QStringLiteral("insert into ") + zTbName +
-                   QStringLiteral(
-                       "(lsh, djbh, ddh, khmc, shr, shdh, shdz, jsr, cydw, cyr, cydh, "
-                       "ydhm, ysfy, djje, yisje, yhje, yinsje, fphm, ywrq, lrsj, czy, "
-                       "bz, yx) values (") +
-                   values.join(QLatin1Char(',')) + QStringLiteral(",current_timestamp,") + czy +
-                   QLatin1Char(',') + Text(EdtBeiZu) + QStringLiteral(",1)");
+        lsh = QLatin1String(kSerialPlaceholder);
+        sql << NewNoteHeaderSql(zTbName, h, AmountDecimals());
     } else if (DanJuXianShiFangShi == ModeEdit) {
         lsh = fLSH;
-        QString where = QStringLiteral(" where lsh = ") + zn::sql::Quoted(fLSH);
         // The note as this editor read it: a save by someone else since is refused whole.
-        if (fLoadedLrsj.isValid())
-            where += QStringLiteral(" and lrsj = ") + zn::sql::TimestampLiteral(fLoadedLrsj);
-        sql << QStringLiteral("update ") + zTbName + QStringLiteral(" set") +
-                   QStringLiteral("  djbh = ") + Text(EdtDjbh) + QStringLiteral(", ddh = ") +
-                   Text(EdtDdh1) + QStringLiteral(", khmc = ") + Text(EdtKeHuMin) +
-                   QStringLiteral(", shr = ") + Text(EdtDflxr1) + QStringLiteral(", shdh = ") +
-                   Text(EdtDfdh1) + QStringLiteral(", shdz = ") + Text(EdtDfdz1) +
-                   QStringLiteral(", jsr = ") + Text(EdtJinSouRen) + QStringLiteral(", cydw = ") +
-                   Text(EdtCenYunDanWei) + QStringLiteral(", cyr = ") + Text(EdtCenYunRen) +
-                   QStringLiteral(", cydh = ") + Text(EdtCenYunDianHua) +
-                   QStringLiteral(", ydhm = ") + Text(EdtYunDanHao) + QStringLiteral(", ysfy = ") +
-                   AmountSql(EdtYuSuFeiYon) + QStringLiteral(", djje = ") +
-                   AmountSql(EdtDanJuJinE) + QStringLiteral(", yisje = ") +
-                   AmountSql(EdtYiSouJinE) + QStringLiteral(", yinsje = ") +
-                   AmountSql(EdtYinSouJinE) + QStringLiteral(", yhje = ") +
-                   AmountSql(EdtYouHuiJinE) + QStringLiteral(", fphm = ") + Text(EdtFaPiaoHaoMa) +
-                   QStringLiteral(", ywrq = ") + date +
-                   QStringLiteral(", lrsj = current_timestamp") + QStringLiteral(", czy = ") + czy +
-                   QStringLiteral(", bz = ") + Text(EdtBeiZu) + where;
-        sql << QStringLiteral("delete from ") + cTbName + QStringLiteral(" where lsh = ") +
-                   zn::sql::Quoted(fLSH);
+        sql << ChangedNoteHeaderSql(zTbName, h, AmountDecimals(), fLSH, fLoadedLrsj)
+            << NoteLinesDeleteSql(cTbName, fLSH);
     } else {
         ShowInfo(QStringLiteral("传入参数错误，无法获得sql！"));
         return {};
@@ -545,7 +508,7 @@ QStringList TFrmSonHuoDanXinXi::SetSaveSql()
 
 QStringList TFrmSonHuoDanXinXi::SetCmdSql()
 {
-    return OpenSqlFor(DanJuXianShiFangShi == ModeEdit ? fLSH : kSerialPlaceholder);
+    return OpenSqlFor(DanJuXianShiFangShi == ModeEdit ? fLSH : QLatin1String(kSerialPlaceholder));
 }
 
 }  // namespace zn::client

@@ -9,6 +9,7 @@
 #include "client/core/picker.h"
 #include "client/core/sujumukuai.h"
 #include "client/core/tfrmcolinfoset.h"
+#include "client/documents/notesql.h"
 #include "client/documents/tmystringgrid.h"
 #include "platform/dataset/memdataset.h"
 #include "shared/contract.h"
@@ -192,10 +193,7 @@ void LineGrid::BuildColumns()
 {
     TMyStringGrid& g = d->grid;
     g.EndEdit();
-    QList<const TColInfo_vk*> shown;
-    for (const TColInfo_vk& c : std::as_const(d->cbzd.ColInfos))
-        if (c.TXfs == ltxTianXie || c.TXfs == ltxBiTian)
-            shown.append(&c);
+    const QList<const TColInfo_vk*> shown = EnteredLineColumns(d->cbzd);
     g.SetColCount(int(shown.size()) + 1);
     g.SetCells(0, 0, QStringLiteral("序号"));
     g.SetColWidths(0, 30);
@@ -313,8 +311,7 @@ QStringList LineGrid::InsertStatements(const QString& cTbName, const QString& ls
     for (int r = 1; r < g.RowCount(); ++r) {
         if (!d->HasProduct(r))
             continue;
-        QString fields;
-        QString values;
+        QList<NoteLineCell> cells;
         for (int c = 1; c < g.ColCount(); ++c) {
             const TColInfo_vk* col = d->ModelColumn(c);
             if (col == nullptr) {
@@ -322,28 +319,9 @@ QStringList LineGrid::InsertStatements(const QString& cTbName, const QString& ls
                     *error = QStringLiteral("明细列“%1”不在列设置中").arg(g.Cells(c, 0));
                 return statements;
             }
-            fields += col->DbZdm + QLatin1Char(',');
-            const QString cell = g.Cells(c, r);
-            switch (col->Sjlx) {
-                case sjlxWb:
-                case sjlxRq:
-                case sjlxRqsj:
-                    values += zn::sql::Quoted(cell);
-                    break;
-                default:
-                    // As shown, but only ever as a number: the text itself never reaches the SQL.
-                    values += zn::sql::DecimalLiteral(NumberOf(cell));
-                    break;
-            }
-            values += QLatin1Char(',');
+            cells.append({col, g.Cells(c, r)});
         }
-        fields.chop(1);
-        values.chop(1);
-        ++xh;
-        statements.append(QStringLiteral("insert into ") + cTbName + QStringLiteral("(lsh, xh, ") +
-                          fields + QStringLiteral(") values (") + zn::sql::Quoted(lshValue) +
-                          QLatin1Char(',') + QString::number(xh) + QLatin1Char(',') + values +
-                          QLatin1Char(')'));
+        statements.append(NoteLineInsertSql(cTbName, lshValue, ++xh, cells));
     }
     return statements;
 }
