@@ -1,5 +1,7 @@
 #include "platform/rpc/rpcserver.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <QEventLoop>
 #include <QTcpServer>
@@ -14,6 +16,22 @@ namespace zn::rpc {
 namespace {
 
 constexpr int kAcceptRetryMs = 1000;
+// Descriptors besides the connections: database files, logs, the listener.
+constexpr rlim_t kOtherDescriptors = 256;
+
+// Every connection holds a descriptor, and the usual soft limit (1024) would refuse connections
+// below the cap: raise it as far as the hard limit allows.
+void allowDescriptorsFor(int connections)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    const rlim_t wanted = rlim_t(std::max(connections, 0)) + kOtherDescriptors;
+    if (limit.rlim_cur >= wanted)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 QString listenError(const QTcpServer& server, quint16 port)
 {
@@ -101,6 +119,7 @@ bool RpcServer::start()
     m_budget =
         std::make_unique<DecodeBudget>(m_active.largeDecodeBudget, m_active.largeDecodeThreshold);
     m_log->throttleEvery(m_active.logIntervalMs);
+    allowDescriptorsFor(m_active.maxConnections);
     auto ready = std::make_shared<std::promise<QString>>();
     std::future<QString> listening = ready->get_future();
     m_acceptThread.reset(QThread::create([this, ready] { acceptLoop(*ready); }));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <future>
@@ -374,6 +375,23 @@ TEST_F(RpcServerTest, ClientsLeavingFromOtherLocalAddressesCountApart)
     EXPECT_FALSE(strayOk);
     EXPECT_TRUE(stray->errorText().contains(QStringLiteral("无法使用本机地址192.0.2.1")))
         << stray->errorText().toStdString();
+}
+
+TEST_F(RpcServerTest, TheDescriptorLimitMakesRoomForTheConnectionCap)
+{
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 2000)
+        GTEST_SKIP() << "hard descriptor limit " << limit.rlim_max;
+    limit.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    RpcServerSettings s = localSettings();
+    s.maxConnections = 1024;
+    startServer(s);
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_GE(limit.rlim_cur, rlim_t(1024));
+    auto client = connectedClient();
+    EXPECT_TRUE(echoWorks(*client));
 }
 
 TEST_F(RpcServerTest, SilentConnectionsAreClosed)
