@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
 #include <QTimer>
 
 namespace zn::test {
@@ -19,6 +22,40 @@ void whenModal(std::function<void(T*)> action)
         timer->stop();
         timer->deleteLater();
         action(modal);
+    });
+    timer->start(10);
+}
+
+// Answers the next file dialog with path, as a user typing it would, again on every tick until
+// the dialog has closed: a dialog still settling (its folder read on a thread of its own) may
+// let an answer pass.
+inline void whenFileDialog(const QString& path)
+{
+    auto* timer = new QTimer(qApp);
+    struct Answered {
+        bool seen = false;
+        QPointer<QFileDialog> dialog;
+    };
+    auto answered = std::make_shared<Answered>();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, answered] {
+        if (!answered->seen) {
+            auto* modal = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (modal == nullptr || !modal->isVisible())
+                return;
+            answered->seen = true;
+            answered->dialog = modal;
+        }
+        QFileDialog* d = answered->dialog.data();
+        if (d == nullptr || !d->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        // The dialog leaves a focused name field as it is.
+        if (QWidget* focused = d->focusWidget())
+            focused->clearFocus();
+        d->selectFile(path);
+        static_cast<QDialog*>(d)->accept();  // public there, and still the dialog's own
     });
     timer->start(10);
 }

@@ -1,5 +1,4 @@
 #include <QFile>
-#include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -330,10 +329,7 @@ void TstPagedList::excelExport()
     }
     BoxRecorder answers(answer);
     if (rowsOnPage > 0) {
-        whenModal<QFileDialog>([target](QFileDialog* d) {
-            d->selectFile(target);
-            static_cast<QDialog*>(d)->accept();
-        });
+        whenFileDialog(target);
     }
     const bool saved = window->list->SaveExcel();
     QCOMPARE(saved, !written.isEmpty());

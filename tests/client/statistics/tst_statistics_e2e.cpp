@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -417,10 +416,7 @@ void TstStatisticsE2e::printAndExport()
     // "保存Excel": the grid as an xlsx file under the name chosen.
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("月报"));
-    whenModal<QFileDialog>([target](QFileDialog* d) {
-        d->selectFile(target);
-        static_cast<QDialog*>(d)->accept();
-    });
+    whenFileDialog(target);
     QVERIFY(form->BaoCunExcel());
     QFile file(target + QStringLiteral(".xlsx"));
     QVERIFY(file.open(QIODevice::ReadOnly));
