@@ -11,12 +11,7 @@ using zn::rpc::WireValue;
 bool LoadClient::open(const Endpoint& endpoint)
 {
     m_endpoint = endpoint;
-    m_rpc.setLocalAddress(endpoint.localAddress);
-    if (!m_rpc.connectToServer(endpoint.host, endpoint.port, endpoint.connectionPassword)) {
-        m_error = QStringLiteral("connect: ") + m_rpc.errorText();
-        return false;
-    }
-    return login(endpoint);
+    return connect() && login(endpoint);
 }
 
 bool LoadClient::attach(const Endpoint& endpoint, const LoadClient& loggedIn)
@@ -24,13 +19,17 @@ bool LoadClient::attach(const Endpoint& endpoint, const LoadClient& loggedIn)
     m_endpoint = endpoint;
     m_sessionId = loggedIn.m_sessionId;
     m_user = loggedIn.m_user;
-    m_rpc.setLocalAddress(endpoint.localAddress);
+    return connect();
+}
+
+bool LoadClient::connect()
+{
+    m_rpc.setLocalAddress(m_endpoint.localAddress);
     m_rpc.setSessionId(m_sessionId);
-    if (!m_rpc.connectToServer(endpoint.host, endpoint.port, endpoint.connectionPassword)) {
-        m_error = QStringLiteral("connect: ") + m_rpc.errorText();
-        return false;
-    }
-    return true;
+    if (m_rpc.connectToServer(m_endpoint.host, m_endpoint.port, m_endpoint.connectionPassword))
+        return true;
+    m_error = QStringLiteral("connect: ") + m_rpc.errorText();
+    return false;
 }
 
 bool LoadClient::login(const Endpoint& endpoint)
@@ -58,15 +57,11 @@ zn::rpc::RpcResult LoadClient::call(const char* method, const WireValue& in, con
 {
     const WireValue params = WireValue::array(0, {in, out});
     const auto start = std::chrono::steady_clock::now();
-    if (m_endpoint.connectPerCall && !m_sessionId.isEmpty()) {
-        m_rpc.setSessionId(m_sessionId);
-        if (!m_rpc.connectToServer(m_endpoint.host, m_endpoint.port,
-                                   m_endpoint.connectionPassword)) {
-            m_lastCall = std::chrono::steady_clock::now() - start;
-            zn::rpc::RpcResult failed;
-            failed.error = m_rpc.errorText();
-            return failed;
-        }
+    if (m_endpoint.connectPerCall && !m_sessionId.isEmpty() && !connect()) {
+        m_lastCall = std::chrono::steady_clock::now() - start;
+        zn::rpc::RpcResult failed;
+        failed.error = m_rpc.errorText();
+        return failed;
     }
     zn::rpc::RpcResult reply = m_rpc.call(QualifiedMethodName(method), params);
     m_lastCall = std::chrono::steady_clock::now() - start;

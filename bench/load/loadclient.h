@@ -48,6 +48,8 @@ public:
     const QString& errorText() const { return m_error; }
 
 private:
+    // To m_endpoint, naming m_sessionId in the hello when there is one.
+    bool connect();
     bool login(const Endpoint& endpoint);
 
     zn::rpc::RpcClient m_rpc;

@@ -100,20 +100,18 @@ QString GetNewBianHao(zn::db::Transaction& tra, const TBianHaoGuiZeInfo& rule, c
     const QString prefix = NumberPrefix(rule, day);
     const auto prefixChars = static_cast<int>(prefix.toUcs4().size());
     qint64 next = 1;
-    QString sql;
     const QString header = DocumentTables::headerOf(table);
     if (header.isEmpty()) {
         ServerLog(QStringLiteral("不支持的单据表：") + table.left(80), logFile, kLastNumberFailed);
         return {};
     }
+    const QString sql = lastNumberSql(header, prefixChars + 1);
     // No number can be longer than its column.
-    const int widest = std::max(std::min(kMaxRunningDigits, kNumberChars - prefixChars), rule.Sun);
+    const int longest = std::min(kMaxRunningDigits, kNumberChars - prefixChars);
     QVariantList bounds;
     try {
         // A full width (999 with three digits) carries on at the next width.
-        for (int width = std::max(rule.Sun, 1);
-             width <= widest && prefixChars + width <= kNumberChars; ++width) {
-            sql = lastNumberSql(header, prefixChars + 1);
+        for (int width = std::max(rule.Sun, 1); width <= longest; ++width) {
             const QString lowest = prefix + QString(width, QLatin1Char('0'));
             const QString highest = prefix + QString(width, QLatin1Char('9'));
             bounds = {lowest, highest};
@@ -128,6 +126,7 @@ QString GetNewBianHao(zn::db::Transaction& tra, const TBianHaoGuiZeInfo& rule, c
                   kLastNumberFailed);
         return {};
     }
+    const int widest = std::max(longest, rule.Sun);
     if (digitCount(next) > widest) {
         ServerLog(QStringLiteral("流水号已超出%1位：").arg(widest) + prefix, logFile,
                   kLastNumberFailed);
