@@ -2,6 +2,7 @@
 
 #include "client/core/lbzdsetpro.h"
 #include "shared/contract.h"
+#include "shared/widgets/numberinput.h"
 
 namespace zn::client {
 
@@ -18,6 +19,8 @@ TFrmSangPinZiLiaoXinXi::TFrmSangPinZiLiaoXinXi(TDm1& dm, QWidget* parent)
     EdtDanWei =
         AddEdit(QStringLiteral("EdtDanWei"), QStringLiteral("单位"), 10, QStringLiteral("dw"));
     EdtDj = AddPrice(QStringLiteral("EdtDj"), QStringLiteral("单价"), QStringLiteral("dj"));
+    // Only what the price column can hold can be typed.
+    SetNumberInput(EdtDj, NumberRange::Column());
     AddBzRow();
     NameEdit = edtSpmc;
 }

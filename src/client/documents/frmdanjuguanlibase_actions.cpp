@@ -2,6 +2,7 @@
 // server once and reports the outcome; the list's rows change only when the command of the
 // reply comes back through ExecuteCmd, the same way as for another client's action.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QDateEdit>
@@ -18,10 +19,12 @@
 #include "client/documents/frmpiliangjiezang.h"
 #include "client/documents/printflow.h"
 #include "shared/contract.h"
+#include "shared/gonyoumukuai.h"
 #include "shared/inicaozuo.h"
 #include "shared/sqltext.h"
 #include "shared/tuser.h"
 #include "shared/widgets/my_dlgbox.h"
+#include "shared/widgets/numberinput.h"
 
 namespace zn::client {
 
@@ -66,21 +69,40 @@ void Report(bool ok, const char* success, const char* failure, const QString& re
     ShowInfo(ok ? QString::fromUtf8(success) : QString::fromUtf8(failure) + reStr);
 }
 
-// The amount the user typed, rounded to the amount decimals; empty after a cancel or a
-// refusal.
-std::optional<QString> AskAmount(const QVariant& ysye, const char* what)
+// A row's amount field as a number; empty when it holds none.
+std::optional<zn::data::Decimal> AmountField(const QVariant& v)
 {
-    const QString current = ysye.toString();
-    QString text = current;
-    if (!InputText(QStringLiteral("当前单据应收余额为：") + current + QString::fromUtf8(what),
-                   text))
+    return v.isNull() ? std::nullopt : zn::sql::ParseNumber(v.toString());
+}
+
+// An amount as the user reads it: the amount decimals of the settings.
+QString AmountText(const zn::data::Decimal& value)
+{
+    return FormatDecimals(XtszInfo().JinEXiaoSu, value);
+}
+
+QString AmountText(const QVariant& v)
+{
+    const std::optional<zn::data::Decimal> value = AmountField(v);
+    return value ? AmountText(*value) : v.toString();
+}
+
+// The amount prompt: the balance of the note, then what to type; the box stays until a number
+// that check accepts is typed or it is cancelled. The amount comes rounded to the amount
+// decimals.
+std::optional<zn::data::Decimal> AskAmount(
+    const QVariant& ysye, const char* what, const QString& preset,
+    const std::function<QString(const zn::data::Decimal&)>& check = {})
+{
+    const int decimals = XtszInfo().JinEXiaoSu;
+    const std::optional<zn::data::Decimal> amount = InputNumber(
+        QStringLiteral("当前单据应收余额为：") + AmountText(ysye) + QString::fromUtf8(what), preset,
+        NumberRange::NonNegative(), [&](const zn::data::Decimal& typed) {
+            return check ? check(typed.rescaled(decimals)) : QString();
+        });
+    if (!amount)
         return std::nullopt;
-    const std::optional<zn::data::Decimal> amount = zn::sql::ParseNumber(text.trimmed());
-    if (!amount) {
-        ShowInfo(QStringLiteral("请输入正确的数字类型！"));
-        return std::nullopt;
-    }
-    return zn::sql::DecimalLiteral(amount->rescaled(XtszInfo().JinEXiaoSu));
+    return amount->rescaled(decimals);
 }
 
 // Opens the list's editor in mode for lsh.
@@ -188,6 +210,11 @@ void TFrmDanJuGuanLiBase::ShanChu()
     const QString lsh = CurrentLsh();
     if (!CanAct(lsh, DjScQx, QuanXianQianZui, "删除"))
         return;
+    // Asking first and refusing after would make the answer meaningless.
+    if (!CurrentField(QStringLiteral("sh")).toString().trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("单据已审核，不能删除！如需删除请先反审本单！"));
+        return;
+    }
     if (AskYesNo(QStringLiteral("此操作将彻底从数据库中删除本单据，不可恢复！！！")) != kIdYes)
         return;
     QString reStr;
@@ -223,12 +250,21 @@ void TFrmDanJuGuanLiBase::XiuGaiYiSouJinE()
     const QString lsh = CurrentLsh();
     if (!CanAct(lsh, DjSkQx, QuanXianQianZui, "已收金额修改"))
         return;
-    const std::optional<QString> amount =
-        AskAmount(CurrentField(QStringLiteral("ysye")), " 请输入已收金额！");
+    const QVariant ysye = CurrentField(QStringLiteral("ysye"));
+    const std::optional<zn::data::Decimal> amount =
+        AskAmount(ysye, " 请输入已收金额！", AmountText(ysye));
     if (!amount)
         return;
+    // Paying more than is owed happens, but not by a slip of the keyboard.
+    const std::optional<zn::data::Decimal> receivable =
+        AmountField(CurrentField(QStringLiteral("yinsje")));
+    if (receivable && *receivable < *amount &&
+        AskYesNo(QStringLiteral("已收金额") + AmountText(*amount) + QStringLiteral("大于应收金额") +
+                 AmountText(*receivable) + QStringLiteral("，确定要保存吗？")) != kIdYes)
+        return;
     const QString sql = QStringLiteral("update ") + ZTb + QStringLiteral(" set yisje = ") +
-                        *amount + QStringLiteral(" where lsh = ") + zn::sql::Quoted(lsh);
+                        zn::sql::DecimalLiteral(*amount) + QStringLiteral(" where lsh = ") +
+                        zn::sql::Quoted(lsh);
     QString reStr;
     bool ok = false;
     {
@@ -244,13 +280,23 @@ void TFrmDanJuGuanLiBase::XiuGaiYouHuiJinE()
     const QString lsh = CurrentLsh();
     if (!CanAct(lsh, DjYhQx, QuanXianQianZui, "优惠金额修改"))
         return;
-    const std::optional<QString> amount =
-        AskAmount(CurrentField(QStringLiteral("ysye")), " 请输入优惠金额！");
+    const std::optional<zn::data::Decimal> djje = AmountField(CurrentField(QStringLiteral("djje")));
+    const std::optional<zn::data::Decimal> yhje = AmountField(CurrentField(QStringLiteral("yhje")));
+    // The discount as it stands: Enter alone changes nothing.
+    const std::optional<zn::data::Decimal> amount = AskAmount(
+        CurrentField(QStringLiteral("ysye")), " 请输入优惠金额！",
+        AmountText(yhje.value_or(zn::data::Decimal())), [&](const zn::data::Decimal& typed) {
+            if (djje && *djje < typed)
+                return QStringLiteral("优惠金额不能大于单据金额") + AmountText(*djje) +
+                       QStringLiteral("！");
+            return QString();
+        });
     if (!amount)
         return;
     // One statement, so that the receivable never disagrees with the discount.
-    const QString sql = QStringLiteral("update ") + ZTb + QStringLiteral(" set yhje = ") + *amount +
-                        QStringLiteral(", YINSJE = djje - ") + *amount +
+    const QString literal = zn::sql::DecimalLiteral(*amount);
+    const QString sql = QStringLiteral("update ") + ZTb + QStringLiteral(" set yhje = ") + literal +
+                        QStringLiteral(", YINSJE = djje - ") + literal +
                         QStringLiteral(" where lsh = ") + zn::sql::Quoted(lsh);
     QString reStr;
     bool ok = false;
@@ -266,7 +312,11 @@ void TFrmDanJuGuanLiBase::XiuGaiYouHuiJinE()
 
 void TFrmDanJuGuanLiBase::PiLiangJieZang()
 {
-    QString sql;
+    // Before the form is filled, not after.
+    if (!HasRight(DjPljzQx, QuanXianQianZui, "批量结账"))
+        return;
+    QString condition;
+    QStringList numbers;
     {
         TFrmPiLiangJieZang dialog(Dm(), this);
         dialog.fIsShowModal = true;
@@ -277,29 +327,55 @@ void TFrmDanJuGuanLiBase::PiLiangJieZang()
         const QString tail = QStringLiteral(" and yx = 1 and yisje < yinsje");
         if (dialog.rb1->isChecked()) {
             // Two spaces make an empty number, which matches nothing.
-            const QStringList numbers = dialog.EdtDjbh->text().split(QLatin1Char(' '));
-            sql = QStringLiteral("update ") + ZTb +
-                  QStringLiteral(" set yisje = yinsje where djbh in(") +
-                  zn::sql::QuotedList(numbers) + QStringLiteral(")") + tail;
+            numbers = dialog.EdtDjbh->text().split(QLatin1Char(' '));
+            condition = QStringLiteral(" where djbh in(") + zn::sql::QuotedList(numbers) +
+                        QStringLiteral(")") + tail;
         } else {
             const auto date = [](const QDate& d) {
                 return zn::sql::Quoted(d.toString(QStringLiteral("yyyy-M-d")));
             };
-            sql = QStringLiteral("update ") + ZTb +
-                  QStringLiteral(" set yisje = yinsje where khmc = ") +
-                  zn::sql::Quoted(dialog.EdtKeHuMin->text()) + QStringLiteral(" and ywrq >= ") +
-                  date(dialog.dtpQ->date()) + QStringLiteral(" and ywrq <= ") +
-                  date(dialog.dtpZ->date()) + tail;
+            condition = QStringLiteral(" where khmc = ") +
+                        zn::sql::Quoted(dialog.EdtKeHuMin->text()) +
+                        QStringLiteral(" and ywrq >= ") + date(dialog.dtpQ->date()) +
+                        QStringLiteral(" and ywrq <= ") + date(dialog.dtpZ->date()) + tail;
         }
+    }
+    // The notes the update will settle, read first so that the outcome can name them.
+    QList<zn::data::MemDataSet> due;
+    {
+        const BusyScope busy = Busy();
+        if (!Dm().dmQuery({QStringLiteral("select djbh from ") + ZSt + condition}, due,
+                          busy.TiShi(), QxNone))
+            return;
+    }
+    QStringList settled;
+    if (!due.isEmpty()) {
+        zn::data::MemDataSet& rows = due.first();
+        const int field = rows.fieldIndex(QStringLiteral("djbh"));
+        for (int r = 0; r < rows.rowCount() && field >= 0; ++r)
+            settled << rows.value(r, field).toString().trimmed();
     }
     QString reStr;
     bool ok = false;
     {
         const BusyScope busy = Busy();
-        ok = Dm().dmExcSql({sql}, {}, reStr, busy.TiShi(), CommandFor(CmdBatchSettled, ZSt, 0),
-                           DjPljzQx);
+        ok = Dm().dmExcSql(
+            {QStringLiteral("update ") + ZTb + QStringLiteral(" set yisje = yinsje") + condition},
+            {}, reStr, busy.TiShi(), CommandFor(CmdBatchSettled, ZSt, 0), DjPljzQx);
     }
-    Report(ok, "批量结账成功！", "批量结账失败！错误：", reStr);
+    if (!ok) {
+        ShowInfo(QStringLiteral("批量结账失败！错误：") + reStr);
+        return;
+    }
+    QString text = QStringLiteral("批量结账成功！共结账%1张单据。").arg(settled.size());
+    QStringList missed;
+    for (const QString& n : std::as_const(numbers))
+        if (!n.isEmpty() && !settled.contains(n) && !missed.contains(n))
+            missed << n;
+    if (!missed.isEmpty())
+        text += QStringLiteral("\n以下单据编号没有结账（不存在、已作废或已结清）：") +
+                missed.join(QStringLiteral("、"));
+    ShowInfo(text);
 }
 
 }  // namespace zn::client

@@ -1,6 +1,10 @@
 #include "client/documents/frmdanjuxinxibase.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,6 +24,7 @@
 #include "shared/inicaozuo.h"
 #include "shared/sqltext.h"
 #include "shared/widgets/my_dlgbox.h"
+#include "shared/widgets/numberinput.h"
 
 namespace zn::client {
 
@@ -27,6 +32,17 @@ namespace {
 
 const QString kKeyAfterSaveAdd = QStringLiteral("chkAfterSaveAdd");
 const QString kKeyIsShowModal = QStringLiteral("IsShowModal");
+
+// The edit inside a date box, a choice box or a grid's cell editor: the date is read from its
+// box, a choice is no entry, and a cell editor's text lands in its cell.
+bool IsInnerEdit(const QWidget* edit, const QWidget* form)
+{
+    for (const QWidget* w = edit->parentWidget(); w != nullptr && w != form; w = w->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+            qobject_cast<const QAbstractItemView*>(w))
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -89,7 +105,7 @@ void TFrmDanJuXinXiBase::BuildUi()
     connect(btnBaoCun, &QPushButton::clicked, this, &TFrmDanJuXinXiBase::BaoCun);
     connect(btnBaoCunSh, &QPushButton::clicked, this, &TFrmDanJuXinXiBase::BaoCunSenHe);
     connect(btnBaoCunShDy, &QPushButton::clicked, this, &TFrmDanJuXinXiBase::BaoCunSenHeDaYin);
-    connect(btnQuXiao, &QPushButton::clicked, this, &TFrmDanJuXinXiBase::CloseForm);
+    connect(btnQuXiao, &QPushButton::clicked, this, &TFrmDanJuXinXiBase::QuXiao);
     // The list and the graphic menu open the next editor as chosen here.
     connect(RBtnBiaoQian, &QRadioButton::clicked, this,
             [this] { WriteSetting(kKeyIsShowModal, false); });
@@ -144,15 +160,71 @@ void TFrmDanJuXinXiBase::OnShown()
 
 bool TFrmDanJuXinXiBase::FirstLoad()
 {
+    bool ok = false;
     switch (DanJuXianShiFangShi) {
         case ModeView:
         case ModeEdit:
-            return FillCtrls();
+            ok = FillCtrls();
+            break;
         case ModeAdd:
-            return DrawNewNumber();
+            ok = DrawNewNumber();
+            break;
         default:
-            return false;
+            break;
     }
+    if (ok)
+        MarkUnmodified();
+    return ok;
+}
+
+QStringList TFrmDanJuXinXiBase::EnteredValues() const
+{
+    QStringList values;
+    for (const QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (IsInnerEdit(e, this))
+            continue;
+        // A number reformatted on leaving ("0" to "0.00") is no change.
+        QString value = e->text();
+        if (const auto* number = qobject_cast<const NumberValidator*>(e->validator())) {
+            if (const CheckedNumber n = CheckNumber(value, number->Range(), true); n.value) {
+                value = n.value->toString();
+                while (value.contains(QLatin1Char('.')) &&
+                       (value.endsWith(QLatin1Char('0')) || value.endsWith(QLatin1Char('.'))))
+                    value.chop(1);
+            }
+        }
+        values << e->objectName() + QLatin1Char('=') + value;
+    }
+    for (const QDateTimeEdit* e : findChildren<QDateTimeEdit*>())
+        values << e->objectName() + QLatin1Char('=') + e->date().toString(Qt::ISODate);
+    return values;
+}
+
+void TFrmDanJuXinXiBase::MarkUnmodified()
+{
+    fUnmodified = EnteredValues();
+}
+
+bool TFrmDanJuXinXiBase::IsModified() const
+{
+    return DanJuXianShiFangShi != ModeView && EnteredValues() != fUnmodified;
+}
+
+void TFrmDanJuXinXiBase::QuXiao()
+{
+    if (IsModified() && AskYesNo(QStringLiteral("数据已修改，是否放弃修改？")) != kIdYes)
+        return;
+    CloseForm();
+}
+
+void TFrmDanJuXinXiBase::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        QuXiao();
+        return;
+    }
+    TFrmBase::keyPressEvent(event);
 }
 
 bool TFrmDanJuXinXiBase::DrawNewNumber()
@@ -272,7 +344,8 @@ bool TFrmDanJuXinXiBase::SaveToDb()
 bool TFrmDanJuXinXiBase::DanJuSenHe(QString& ErStr)
 {
     if (!CurrentUser().GetQuanXian(DjShQx)) {
-        ShowInfo(QStringLiteral("当前用户没有“") + QuanXianQianZui + QStringLiteral("审核”权限！"));
+        // Said within the save's outcome: the note is saved, only the audit is refused.
+        ErStr = QStringLiteral("当前用户没有“") + QuanXianQianZui + QStringLiteral("审核”权限！");
         return false;
     }
     TCommandInfo cmd;
@@ -305,11 +378,8 @@ void TFrmDanJuXinXiBase::BaoCunSenHe()
     if (!BeforeSaveCheck() || !SaveToDb())
         return;
     QString error;
-    if (!DanJuSenHe(error) && !error.isEmpty())
-        ShowInfo(
-            QStringLiteral("单据已保存成功，但审核时失败！如需审核请到单据管理窗口找到本单据进行审"
-                           "核。错误：") +
-            error);
+    if (!DanJuSenHe(error))
+        ReportAuditFailure(error);
     FollowUp();
 }
 
@@ -323,15 +393,18 @@ void TFrmDanJuXinXiBase::BaoCunSenHeDaYin()
     }
     if (!BeforeSaveCheck() || !SaveToDb())
         return;
-    if (DanJuSenHe(error)) {
+    if (DanJuSenHe(error))
         DanJuDaYin(error);
-    } else if (!error.isEmpty()) {
-        ShowInfo(
-            QStringLiteral("单据已保存成功，但审核时失败！如需审核请到单据管理窗口找到本单据进行审"
-                           "核。错误：") +
-            error);
-    }
+    else
+        ReportAuditFailure(error);
     FollowUp();
+}
+
+void TFrmDanJuXinXiBase::ReportAuditFailure(const QString& error)
+{
+    ShowInfo(QStringLiteral("单据已保存成功，但审核时失败！如需审核请到单据管理窗口找到本单据进行审"
+                            "核。错误：") +
+             (error.isEmpty() ? QStringLiteral("服务器未说明原因。") : error));
 }
 
 void TFrmDanJuXinXiBase::FollowUp()
@@ -340,6 +413,8 @@ void TFrmDanJuXinXiBase::FollowUp()
         DelSelfText();
         if (!DrawNewNumber())
             CloseForm();
+        else
+            MarkUnmodified();
         return;
     }
     CloseForm();

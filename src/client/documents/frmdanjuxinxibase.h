@@ -78,6 +78,10 @@ public:
     void BaoCun();
     void BaoCunSenHe();
     void BaoCunSenHeDaYin();
+    // "取消" (and Esc): with changes not saved, asks "数据已修改，是否放弃修改？" first.
+    void QuXiao();
+    // Whether anything was typed since the document was loaded, numbered or cleared.
+    bool IsModified() const;
 
     // The header's read statement for the document lsh, which the server runs after a change
     // and sends in the sync command.
@@ -97,6 +101,13 @@ protected:
     void OnShown() override;
     bool FirstLoad() override;
     void OnClosing() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // What the user has entered, for telling whether it changed: the base takes the texts of
+    // the edits and the dates; a kind with more (lines) adds them.
+    virtual QStringList EnteredValues() const;
+    // Takes the entered values as the unchanged state.
+    void MarkUnmodified();
 
     // Enter moves to the next control, except in these: an empty picker edit opens its
     // picker (a filled one moves on), and a control that handles Enter itself keeps it.
@@ -108,12 +119,15 @@ private:
     void BuildUi();
     // After a successful save: clear and draw a new number, or close.
     void FollowUp();
+    // The save stands; the audit after it failed (also for a missing right or no reply text).
+    void ReportAuditFailure(const QString& error);
     bool DrawNewNumber();
     TCommandInfo SaveCommand() const;
 
     QVBoxLayout* fBody = nullptr;
     QHBoxLayout* fBottom = nullptr;
     bool fShown = false;
+    QStringList fUnmodified;
     struct PickerEdit {
         QLineEdit* edit;
         std::function<void()> pick;

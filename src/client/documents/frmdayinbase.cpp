@@ -281,7 +281,7 @@ QString TFrmDaYinBase::ExportCaption(ExportFormat format)
 {
     switch (format) {
         case ExXls:
-            return QStringLiteral("保存Xls格式(需要安装Excel)");
+            return QStringLiteral("保存Xls格式");
         case ExXml:
             return QStringLiteral("保存XML格式(无需安装Excel)");
         case ExPdf:

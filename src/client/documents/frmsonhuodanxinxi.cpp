@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "client/core/clientcontext.h"
@@ -24,6 +25,7 @@
 #include "shared/sqltext.h"
 #include "shared/widgets/formhelpers.h"
 #include "shared/widgets/my_dlgbox.h"
+#include "shared/widgets/numberinput.h"
 
 namespace zn::client {
 
@@ -229,13 +231,15 @@ void TFrmSonHuoDanXinXi::BuildUi()
     });
     connect(ChkWldw, &QCheckBox::toggled, this, &TFrmSonHuoDanXinXi::ApplyWldwLayout);
     connect(ChkWuLiuXinxi, &QCheckBox::toggled, this, &TFrmSonHuoDanXinXi::ApplyWuLiuLayout);
+    for (QLineEdit* e : {EdtYuSuFeiYon, EdtYouHuiJinE, EdtYiSouJinE})
+        SetNumberInput(e, NumberRange::NonNegative());
     connect(EdtYuSuFeiYon, &QLineEdit::editingFinished, this,
             [this] { ReformatAmount(EdtYuSuFeiYon); });
     connect(EdtYiSouJinE, &QLineEdit::editingFinished, this,
             [this] { ReformatAmount(EdtYiSouJinE); });
     connect(EdtYouHuiJinE, &QLineEdit::editingFinished, this, [this] {
-        ReformatAmount(EdtYouHuiJinE);
-        EdtYinSouJinE->setText(AmountText(AmountOf(EdtDanJuJinE) - AmountOf(EdtYouHuiJinE)));
+        if (ReformatAmount(EdtYouHuiJinE))
+            EdtYinSouJinE->setText(AmountText(AmountOf(EdtDanJuJinE) - AmountOf(EdtYouHuiJinE)));
     });
 
     AddPickerEdit(EdtJinSouRen, [this] { PickJinSouRen(); });
@@ -320,10 +324,24 @@ void TFrmSonHuoDanXinXi::SetSelfReadOnly()
 
 void TFrmSonHuoDanXinXi::DelSelfText()
 {
+    // The note's own fields only: the price rule stays as chosen for the next note.
+    const int choice = CbbZiDonDanJia->currentIndex();
     ClearFormTexts(this);
-    CbbZiDonDanJia->setCurrentIndex(-1);
+    CbbZiDonDanJia->setCurrentIndex(choice);
     fLines->Clear();
     EdtJinSouRen->setText(CurrentUser().Name);
+    for (QLineEdit* e : {EdtYuSuFeiYon, EdtYouHuiJinE, EdtYiSouJinE})
+        e->setText(QStringLiteral("0"));
+    ShowTotal();
+}
+
+QStringList TFrmSonHuoDanXinXi::EnteredValues() const
+{
+    QStringList values = TFrmDanJuXinXiBase::EnteredValues();
+    for (int r = 1; r < StrGrd1->RowCount(); ++r)
+        for (int c = 1; c < StrGrd1->ColCount(); ++c)
+            values << StrGrd1->Cells(c, r);
+    return values;
 }
 
 // ---------------------------------------------------------------- pickers
@@ -369,16 +387,46 @@ void TFrmSonHuoDanXinXi::PickCenYun()
 
 // ---------------------------------------------------------------- amounts
 
-void TFrmSonHuoDanXinXi::ReformatAmount(QLineEdit* edit)
+QString TFrmSonHuoDanXinXi::AmountProblem(const QLineEdit* edit) const
 {
+    const CheckedNumber n = CheckNumber(edit->text(), NumberRange::NonNegative(), true);
+    if (!n.value)
+        return CaptionOf(edit) + QStringLiteral("：") + n.error;
+    return {};
+}
+
+QString TFrmSonHuoDanXinXi::CaptionOf(const QLineEdit* edit) const
+{
+    if (edit == EdtYuSuFeiYon)
+        return QStringLiteral("运费");
+    if (edit == EdtYouHuiJinE)
+        return QStringLiteral("优惠金额");
+    return QStringLiteral("已收金额");
+}
+
+bool TFrmSonHuoDanXinXi::ReformatAmount(QLineEdit* edit)
+{
+    if (edit->isReadOnly())
+        return true;
+    if (const QString problem = AmountProblem(edit); !problem.isEmpty()) {
+        // Kept as typed, and the focus goes back to it for correcting.
+        ShowInfo(problem);
+        QTimer::singleShot(0, edit, [edit] {
+            edit->setFocus();
+            edit->selectAll();
+        });
+        return false;
+    }
     edit->setText(AmountText(AmountOf(edit)));
+    return true;
 }
 
 void TFrmSonHuoDanXinXi::ShowTotal()
 {
-    const Decimal total = fLines->Total();
-    EdtDanJuJinE->setText(AmountText(total));
-    EdtYinSouJinE->setText(AmountText(total - AmountOf(EdtYouHuiJinE)));
+    // A sum beyond what the header holds is not shown: the lines refuse it as it is typed.
+    const std::optional<Decimal> total = fLines->CheckedTotal();
+    EdtDanJuJinE->setText(total ? AmountText(*total) : QString());
+    EdtYinSouJinE->setText(total ? AmountText(*total - AmountOf(EdtYouHuiJinE)) : QString());
 }
 
 // ---------------------------------------------------------------- loading
@@ -437,7 +485,8 @@ bool TFrmSonHuoDanXinXi::FillCtrls()
 bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
 {
     TrimFormTexts(this);
-    fLines->FinishEdit();
+    if (!fLines->FinishEdit())
+        return false;
     EdtDjbh->setText(EdtDjbh->text().remove(QLatin1Char(' ')));
     fLines->TrimCells();
     const auto refuse = [](const char* text) {
@@ -453,6 +502,21 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
     const QString lines = fLines->CheckLines();
     if (!lines.isEmpty()) {
         ShowInfo(lines);
+        return false;
+    }
+    for (QLineEdit* e : {EdtYuSuFeiYon, EdtYouHuiJinE, EdtYiSouJinE}) {
+        if (const QString problem = AmountProblem(e); !problem.isEmpty()) {
+            ShowInfo(problem);
+            e->setFocus();
+            return false;
+        }
+    }
+    // The receivable of a note is never below 0.
+    const Decimal amount = AmountOf(EdtDanJuJinE);
+    if (amount < AmountOf(EdtYouHuiJinE)) {
+        ShowInfo(QStringLiteral("优惠金额不能大于单据金额") + AmountText(amount) +
+                 QStringLiteral("！"));
+        EdtYouHuiJinE->setFocus();
         return false;
     }
     return true;

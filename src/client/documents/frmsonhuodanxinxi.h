@@ -73,13 +73,19 @@ public:
 
 protected:
     void OnClosing() override;
+    QStringList EnteredValues() const override;
 
 private:
     void BuildUi();
     void ApplyWldwLayout();
     void ApplyWuLiuLayout();
     void ShowTotal();
-    void ReformatAmount(QLineEdit* edit);
+    // Leaving an amount edit: reformatted with the amount decimals, or, when it cannot be
+    // kept, the reason shown and the focus back in it (false).
+    bool ReformatAmount(QLineEdit* edit);
+    // What is wrong with an amount edit's text; empty when nothing.
+    QString AmountProblem(const QLineEdit* edit) const;
+    QString CaptionOf(const QLineEdit* edit) const;
     bool Pick(const char* listClass, zn::data::MemDataSet& row);
 
     LineGrid* fLines = nullptr;

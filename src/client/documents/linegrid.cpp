@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include "client/core/basefrm.h"
 #include "client/core/clientcontext.h"
@@ -16,6 +17,7 @@
 #include "shared/gonyoumukuai.h"
 #include "shared/sqltext.h"
 #include "shared/widgets/my_dlgbox.h"
+#include "shared/widgets/numberinput.h"
 
 namespace zn::client {
 
@@ -37,6 +39,23 @@ constexpr int kSumScale = 4;
 Decimal NumberOf(const QString& text)
 {
     return zn::sql::ParseNumber(text).value_or(Decimal());
+}
+
+// sum + amount in units of the sum's scale, each partial sum rounded to it; empty when it does
+// not fit.
+std::optional<Decimal> AddedToSum(const Decimal& sum, const Decimal& amount)
+{
+    const std::optional<Decimal> a = amount.tryRescaled(kSumScale);
+    if (!a)
+        return std::nullopt;
+    const std::optional<Decimal> total = sum.tryAdd(*a);
+    return total ? total->tryRescaled(kSumScale) : std::nullopt;
+}
+
+QString TotalTooLargeText()
+{
+    return QStringLiteral("单据金额（各行金额之和）") +
+           OutOfRangeText(NumberRange::Column(), LargestColumnNumber() + Decimal(1, 0));
 }
 
 // Rounded to the settings' decimals, as the cell will show it.
@@ -147,11 +166,18 @@ LineGrid::LineGrid(TFrmBase& form, TMyStringGrid& grid, TCols_vk& cbzd)
     connect(&grid, &TMyStringGrid::Destroying, this, [this] { d->gridAlive = false; });
     grid.Tag = 50;
     grid.OnSelectCell = [this](int col, int row, bool& canSelect) {
-        Q_UNUSED(canSelect);
-        SelectCell(col, row);
+        canSelect = SelectCell(col, row, true);
     };
-    grid.OnEnter = [this] { SelectCell(d->grid.Col(), d->grid.Row()); };
-    grid.OnExit = [this] { SelectCell(d->grid.Col(), d->grid.Row()); };
+    grid.OnEnter = [this] { SelectCell(d->grid.Col(), d->grid.Row(), false); };
+    grid.OnExit = [this] {
+        if (SelectCell(d->grid.Col(), d->grid.Row(), true))
+            return;
+        // Back to the number that cannot be kept, once the focus has settled elsewhere.
+        QTimer::singleShot(0, &d->grid, [this] {
+            if (d->gridAlive)
+                d->grid.setFocus();
+        });
+    };
     grid.OnEnterKey = [this] { EnterKey(); };
     grid.OnGetEditStyle = [this](int col, int, int& style) {
         if (d->readOnly)
@@ -197,10 +223,13 @@ void LineGrid::BuildColumns()
     g.SetColCount(int(shown.size()) + 1);
     g.SetCells(0, 0, QStringLiteral("序号"));
     g.SetColWidths(0, 30);
+    g.ClearColNumbers();
     for (int i = 0; i < shown.size(); ++i) {
         g.SetCells(i + 1, 0, shown[i]->CxXsm);
         g.SetColWidths(i + 1, shown[i]->Lk);
         g.SetColAlignment(i + 1, AlignmentOf(shown[i]->Dqfs));
+        if (shown[i]->Sjlx == sjlxXs)
+            g.SetColNumber(i + 1, NumberRange::Column());
     }
 }
 
@@ -271,10 +300,10 @@ void LineGrid::Clear()
     emit TotalChanged(Total());
 }
 
-void LineGrid::FinishEdit()
+bool LineGrid::FinishEdit()
 {
     d->grid.EndEdit();
-    SelectCell(d->grid.Col(), d->grid.Row());
+    return SelectCell(d->grid.Col(), d->grid.Row(), true);
 }
 
 void LineGrid::TrimCells()
@@ -296,10 +325,45 @@ QString LineGrid::CheckLines() const
         if (!d->HasProduct(r))
             continue;
         any = true;
+        if (const QString problem = RowProblem(r); !problem.isEmpty())
+            return problem;
         if (NumberOf(d->CellText(r, kQuantity)) == Decimal())
             return QStringLiteral("商品数量不能为0!");
     }
-    return any ? QString() : QStringLiteral("至少有一个商品条目！");
+    if (!any)
+        return QStringLiteral("至少有一个商品条目！");
+    if (!CheckedTotal())
+        return TotalTooLargeText();
+    return {};
+}
+
+QString LineGrid::RowProblem(int row) const
+{
+    if (!d->HasProduct(row))
+        return {};
+    const TXtszInfo& x = XtszInfo();
+    std::optional<Decimal> values[2];
+    const QString captions[2] = {kPrice, kQuantity};
+    const int decimals[2] = {x.DanJiaXiaoSu, x.SuLiangXiaoSu};
+    for (int i = 0; i < 2; ++i) {
+        const CheckedNumber n =
+            CheckNumber(d->CellText(row, captions[i]), NumberRange::Column(), true);
+        if (!n.value)
+            return QStringLiteral("第%1行%2：").arg(row).arg(captions[i]) + n.error;
+        values[i] = Rounded(*n.value, decimals[i]);
+    }
+    const Decimal amount = ExactProduct(*values[1], *values[0]);
+    if (!NumberRange::Column().Contains(amount))
+        return QStringLiteral("第%1行金额（数量×单价）").arg(row) +
+               OutOfRangeText(NumberRange::Column(), amount);
+    // The amount as the cell will show it, in the sum of the other rows.
+    std::optional<Decimal> sum = Decimal(0, kSumScale);
+    for (int r = 1; r < d->grid.RowCount() && sum; ++r)
+        sum = AddedToSum(
+            *sum, r == row ? Rounded(amount, x.JinEXiaoSu) : NumberOf(d->CellText(r, kAmount)));
+    if (!sum || !NumberRange::Column().Contains(*sum))
+        return TotalTooLargeText();
+    return {};
 }
 
 QStringList LineGrid::InsertStatements(const QString& cTbName, const QString& lshValue,
@@ -326,12 +390,19 @@ QStringList LineGrid::InsertStatements(const QString& cTbName, const QString& ls
     return statements;
 }
 
+std::optional<Decimal> LineGrid::CheckedTotal() const
+{
+    std::optional<Decimal> sum = Decimal(0, kSumScale);
+    for (int r = 1; r < d->grid.RowCount() && sum; ++r)
+        sum = AddedToSum(*sum, NumberOf(d->CellText(r, kAmount)));
+    if (!sum || !NumberRange::Column().Contains(*sum))
+        return std::nullopt;
+    return sum;
+}
+
 Decimal LineGrid::Total() const
 {
-    Decimal sum(0, kSumScale);
-    for (int r = 1; r < d->grid.RowCount(); ++r)
-        sum = (sum + NumberOf(d->CellText(r, kAmount)).rescaled(kSumScale)).rescaled(kSumScale);
-    return sum;
+    return CheckedTotal().value_or(Decimal(0, kSumScale));
 }
 
 QString LineGrid::Cell(int row, const QString& caption) const
@@ -423,11 +494,16 @@ void LineGrid::ChooseProduct(int row)
             d->SetCellText(row, kPrice, QStringLiteral("0"));
             break;
         case PriceLast:
-            d->SetCellText(row, kPrice, HistoryPrice(HistorySql(name, model, QString())));
+            d->SetCellText(
+                row, kPrice,
+                HistoryPrice(HistorySql(name, model, QString())).value_or(QStringLiteral("0")));
             break;
         case PriceCustomerLast:
-            if (!customer.isEmpty())
-                d->SetCellText(row, kPrice, HistoryPrice(HistorySql(name, model, customer)));
+            // A customer who never had the product gets its own price, not 0.
+            if (!customer.isEmpty()) {
+                if (const auto price = HistoryPrice(HistorySql(name, model, customer)))
+                    d->SetCellText(row, kPrice, *price);
+            }
             break;
         default:  // the preset price stays
             break;
@@ -455,23 +531,32 @@ QString LineGrid::HistorySql(const QString& name, const QString& model, const QS
 
 // ---- private
 
-void LineGrid::SelectCell(int col, int /*row*/)
+bool LineGrid::SelectCell(int col, int /*row*/, bool report)
 {
     if (d->readOnly)
-        return;
+        return true;
     TMyStringGrid& g = d->grid;
+    const int current = g.Row();
+    if (g.Col() >= 1 && current >= 1) {
+        const QString text = g.Cells(g.Col(), current);
+        if (text.trimmed() != text)
+            g.SetCells(g.Col(), current, text.trimmed());
+        // Left as typed, so that the user sees and corrects it.
+        if (const QString problem = RowProblem(current); !problem.isEmpty()) {
+            if (report)
+                ShowInfo(problem);
+            return false;
+        }
+    }
     if (col > 0) {
         const TColInfo_vk* target = d->ModelColumn(col);
         g.SetEditing(target == nullptr || !target->SFZD);
     }
-    const int current = g.Row();
     if (g.Col() < 1 || current < 1)
-        return;
-    const QString text = g.Cells(g.Col(), current);
-    if (text.trimmed() != text)
-        g.SetCells(g.Col(), current, text.trimmed());
+        return true;
     NormaliseRow(current);
     emit TotalChanged(Total());
+    return true;
 }
 
 void LineGrid::NormaliseRow(int row)
@@ -504,7 +589,7 @@ void LineGrid::EnterKey()
         g.SelectNextCell();
 }
 
-QString LineGrid::HistoryPrice(const QString& sql)
+std::optional<QString> LineGrid::HistoryPrice(const QString& sql)
 {
     QList<MemDataSet> result;
     bool ok = false;
@@ -517,7 +602,7 @@ QString LineGrid::HistoryPrice(const QString& sql)
         return QStringLiteral("0");
     }
     if (result.isEmpty() || result.first().isEmpty())
-        return QStringLiteral("0");
+        return std::nullopt;
     const MemDataSet& rows = result.first();
     const int field = rows.fieldIndex(QStringLiteral("Dj"));
     const QString price = field >= 0 ? TextOf(rows.value(0, field)) : QString();

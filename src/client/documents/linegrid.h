@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,18 +56,25 @@ public:
     void LoadLines(const zn::data::MemDataSet& lines);
     // Empties every data cell and recomputes.
     void Clear();
-    // Ends the current cell's editing and runs the cell-change handling for it.
-    void FinishEdit();
+    // Ends the current cell's editing and runs the cell-change handling for it; false (after
+    // saying why) when its row holds a number that cannot be kept.
+    bool FinishEdit();
     // Trims every data cell.
     void TrimCells();
-    // "商品数量不能为0!" or "至少有一个商品条目！" when the lines cannot be saved; else empty.
+    // "商品数量不能为0!", "至少有一个商品条目！" or what is wrong with a row's numbers when the
+    // lines cannot be saved; else empty.
     QString CheckLines() const;
+    // What is wrong with the numbers of a row (a price or quantity that is no number or out of
+    // range, an amount or a document amount beyond what a column holds); empty when nothing.
+    QString RowProblem(int row) const;
     // One insert per row with a product name, numbered 1, 2, ... ; lshValue unquoted (the
     // placeholder when adding). On an error the statements so far and the error text.
     QStringList InsertStatements(const QString& cTbName, const QString& lshValue,
                                  QString* error = nullptr) const;
 
-    // The sum of the amounts, exact.
+    // The sum of the amounts, exact; empty when it is beyond what a column holds.
+    std::optional<zn::data::Decimal> CheckedTotal() const;
+    // As CheckedTotal, 0 when that is empty.
     zn::data::Decimal Total() const;
 
     // The row's cells by column caption; empty when there is no such column.
@@ -91,11 +99,13 @@ signals:
 private:
     // The cell-change handling: editing for the cell about to be current, then the current
     // cell trimmed, its row normalised and the total recomputed.
-    void SelectCell(int col, int row);
+    // False (after saying why when report is set) while the current row holds a number that
+    // cannot be kept: the cell stays current for correcting it.
+    bool SelectCell(int col, int row, bool report);
     void NormaliseRow(int row);
     void EnterKey();
-    // The first row's "Dj" of a history query; "0" without a row or when the query failed.
-    QString HistoryPrice(const QString& sql);
+    // The first row's "Dj" of a history query; "0" when the query failed, empty without a row.
+    std::optional<QString> HistoryPrice(const QString& sql);
     void EmptyCells();
 
     struct Private;

@@ -150,6 +150,8 @@ public:
         const int row = index.row() + 1;
         const int style = m_grid->GetEditStyle(col, row);
         auto* editor = new CellEditor(m_grid, style, parent);
+        if (const NumberRange* range = m_grid->ColNumber(col); range && editor->edit)
+            SetNumberInput(editor->edit, *range);
         if (style == TMyStringGrid::esPickList && m_grid->OnGetPickListitems) {
             QStringList items;
             m_grid->OnGetPickListitems(col, row, items);
@@ -340,6 +342,22 @@ void TMyStringGrid::SetColAlignment(int col, Qt::Alignment alignment)
 Qt::Alignment TMyStringGrid::ColAlignment(int col) const
 {
     return m_alignments.value(col, Qt::AlignHCenter);
+}
+
+void TMyStringGrid::SetColNumber(int col, const NumberRange& range)
+{
+    m_numberCols.insert(col, range);
+}
+
+void TMyStringGrid::ClearColNumbers()
+{
+    m_numberCols.clear();
+}
+
+const NumberRange* TMyStringGrid::ColNumber(int col) const
+{
+    const auto it = m_numberCols.constFind(col);
+    return it == m_numberCols.constEnd() ? nullptr : &it.value();
 }
 
 int TMyStringGrid::Col() const

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include "shared/widgets/numberinput.h"
+
 class QMenu;
 class QToolButton;
 
@@ -46,6 +48,11 @@ public:
     // until set.
     void SetColAlignment(int col, Qt::Alignment alignment);
     Qt::Alignment ColAlignment(int col) const;
+    // A column of numbers: its cell editor lets through only what can be a number of the range.
+    void SetColNumber(int col, const NumberRange& range);
+    void ClearColNumbers();
+    // The range of a number column; nullptr for a text column.
+    const NumberRange* ColNumber(int col) const;
 
     // The current cell; 0 when there is none.
     int Col() const;
@@ -122,6 +129,7 @@ private:
     int m_col0Width = 30;
     QToolButton* m_corner = nullptr;
     QHash<int, Qt::Alignment> m_alignments;
+    QHash<int, NumberRange> m_numberCols;
     QPointer<CellEditor> m_editor;
 };
 

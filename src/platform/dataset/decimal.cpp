@@ -202,6 +202,33 @@ Decimal Decimal::operator*(const Decimal& o) const
     return Decimal(saturate(divRounded(p, m_scale + o.m_scale - s)), s);
 }
 
+std::optional<Decimal> Decimal::tryAdd(const Decimal& o) const
+{
+    const int s = std::max(m_scale, o.m_scale);
+    const Int128 v = atScale(*this, s) + atScale(o, s);
+    if (!fits(v))
+        return std::nullopt;
+    return Decimal(std::int64_t(v), s);
+}
+
+std::optional<Decimal> Decimal::trySub(const Decimal& o) const
+{
+    const int s = std::max(m_scale, o.m_scale);
+    const Int128 v = atScale(*this, s) - atScale(o, s);
+    if (!fits(v))
+        return std::nullopt;
+    return Decimal(std::int64_t(v), s);
+}
+
+std::optional<Decimal> Decimal::tryMul(const Decimal& o) const
+{
+    const int s = std::max(m_scale, o.m_scale);
+    const Int128 v = divRounded(Int128(m_units) * o.m_units, m_scale + o.m_scale - s);
+    if (!fits(v))
+        return std::nullopt;
+    return Decimal(std::int64_t(v), s);
+}
+
 int Decimal::compare(const Decimal& o) const
 {
     const int s = std::max(m_scale, o.m_scale);

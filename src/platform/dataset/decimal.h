@@ -48,6 +48,11 @@ public:
     Decimal operator-() const;
     // Product at scale max(scale(), o.scale()), rounded.
     Decimal operator*(const Decimal& o) const;
+    // As +, - and *, but empty where those would saturate: a total that does not fit is
+    // reported, never shown as the largest value.
+    std::optional<Decimal> tryAdd(const Decimal& o) const;
+    std::optional<Decimal> trySub(const Decimal& o) const;
+    std::optional<Decimal> tryMul(const Decimal& o) const;
 
     // Compare by value across scales (1.50 == 1.5).
     friend bool operator==(const Decimal& a, const Decimal& b) { return a.compare(b) == 0; }

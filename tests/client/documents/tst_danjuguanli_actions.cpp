@@ -85,7 +85,7 @@ MemDataSet notes(const QList<QVariantList>& rows)
     addField(ds, "ywrq", FieldType::Date);
     addField(ds, "yx", FieldType::Int16);
     for (const char* name : {"djje", "yhje", "yinsje", "yisje", "ysye"})
-        addField(ds, name, FieldType::Decimal, 2);
+        addField(ds, name, FieldType::Decimal, 4);
     for (const QVariantList& r : rows)
         ds.appendRow(r);
     return ds;
@@ -93,7 +93,10 @@ MemDataSet notes(const QList<QVariantList>& rows)
 
 QVariantList note(const QString& lsh, const char* djbh, const QVariant& sh, int yx = 1)
 {
-    const auto money = [](std::int64_t cents) { return QVariant::fromValue(Decimal(cents, 2)); };
+    // As the view reads NUMERIC(18,4): 90.0000.
+    const auto money = [](std::int64_t cents) {
+        return QVariant::fromValue(Decimal(cents * 100, 4));
+    };
     return {lsh,
             QString::fromUtf8(djbh),
             QStringLiteral("东方贸易"),
@@ -162,10 +165,13 @@ private slots:
     void deleteAnsweredNoSendsNothing();
     void receivedAmount_data();
     void receivedAmount();
-    void discountInOneStatement();
+    void discount_data();
+    void discount();
+    void discountFailureAddsTheServersText();
     void batchSettlement_data();
     void batchSettlement();
     void batchSettlementCancelledOrFailed();
+    void deletingAnAuditedNoteIsRefusedFirst();
     void editorAsDialog_data();
     void editorAsDialog();
     void editorAsPage();
@@ -179,8 +185,9 @@ private:
     QString openSql(const QString& lsh) const;
     // Runs the action with the editor closed as soon as it opens; what it saw.
     EditorSeen runWithEditor(Action action);
-    // Answers the next input box with text (or cancels it); returns its prompt and default.
-    void answerInput(const std::optional<QString>& text, QString* prompt, QString* preset);
+    // Answers the next input boxes with the texts in turn ("<cancel>" cancels); collects their
+    // prompts and defaults.
+    void answerInputs(const QStringList& texts, QStringList* prompts, QStringList* presets);
 
     std::unique_ptr<FakeRemote> remote;
     std::unique_ptr<FakeClientHome> home;
@@ -279,20 +286,26 @@ EditorSeen TstDanJuGuanLiActions::runWithEditor(Action action)
     return *seen;
 }
 
-void TstDanJuGuanLiActions::answerInput(const std::optional<QString>& text, QString* prompt,
-                                        QString* preset)
+void TstDanJuGuanLiActions::answerInputs(const QStringList& texts, QStringList* prompts,
+                                         QStringList* presets)
 {
-    whenModal<InputBox>([text, prompt, preset](InputBox* box) {
+    if (texts.isEmpty())
+        return;
+    const QString text = texts.first();
+    const QStringList rest = texts.mid(1);
+    whenModal<InputBox>([this, text, rest, prompts, presets](InputBox* box) {
         QStringList labels;
         for (const QLabel* l : box->findChildren<QLabel*>())
             labels << l->text();
-        *prompt = labels.join(QLatin1Char('|'));
-        *preset = box->text();
-        if (!text) {
+        prompts->append(labels.join(QLatin1Char('|')));
+        presets->append(box->text());
+        // A box that stays open comes again once this one has closed.
+        answerInputs(rest, prompts, presets);
+        if (text == u"<cancel>") {
             box->reject();
             return;
         }
-        box->findChild<QLineEdit*>()->setText(*text);
+        box->findChild<QLineEdit*>()->setText(text);
         box->accept();
     });
 }
@@ -314,6 +327,8 @@ void TstDanJuGuanLiActions::refusedWithoutTheRight_data()
     QTest::newRow("print") << "DaYin" << 13 << "打印";
     QTest::newRow("received") << "XiuGaiYiSouJinE" << 16 << "已收金额修改";
     QTest::newRow("discount") << "XiuGaiYouHuiJinE" << 17 << "优惠金额修改";
+    // Refused before its form is filled in.
+    QTest::newRow("batch settlement") << "PiLiangJieZang" << 18 << "批量结账";
 }
 
 void TstDanJuGuanLiActions::refusedWithoutTheRight()
@@ -450,53 +465,66 @@ void TstDanJuGuanLiActions::deleteAnsweredNoSendsNothing()
 void TstDanJuGuanLiActions::receivedAmount_data()
 {
     QTest::addColumn<int>("decimals");
-    QTest::addColumn<QString>("typed");    // "<cancel>" cancels the box
-    QTest::addColumn<QString>("written");  // empty: nothing sent
-    QTest::addColumn<QString>("message");
-    QTest::newRow("rounded up") << 2 << "12.346"
-                                << "12.35"
-                                << "修改已收金额成功！";
-    QTest::newRow("half away from zero") << 2 << "0.125"
-                                         << "0.13"
-                                         << "修改已收金额成功！";
-    QTest::newRow("trimmed, extended") << 2 << " 7 "
-                                       << "7.00"
-                                       << "修改已收金额成功！";
-    QTest::newRow("no decimals") << 0 << "12.5"
-                                 << "13"
-                                 << "修改已收金额成功！";
-    QTest::newRow("negative") << 2 << "-1.5"
-                              << "-1.50"
-                              << "修改已收金额成功！";
-    QTest::newRow("letters") << 2 << "12a"
-                             << ""
-                             << "请输入正确的数字类型！";
-    QTest::newRow("comma") << 2 << "1,000"
-                           << ""
-                           << "请输入正确的数字类型！";
-    QTest::newRow("blank") << 2 << "  "
-                           << ""
-                           << "请输入正确的数字类型！";
-    QTest::newRow("cancel") << 2 << "<cancel>"
-                            << ""
-                            << "";
+    QTest::addColumn<QStringList>("typed");  // one per box; "<cancel>" cancels it
+    QTest::addColumn<bool>("confirm");       // the answer to a question
+    QTest::addColumn<QString>("written");    // empty: nothing sent
+    QTest::addColumn<QStringList>("messages");
+    const QString ok = QStringLiteral("修改已收金额成功！");
+    const QString notANumber = QStringLiteral("请输入正确的数字类型！");
+    const QString overpaid = QStringLiteral("已收金额100.00大于应收金额90.00，确定要保存吗？");
+    QTest::newRow("rounded up") << 2 << QStringList{"12.346"} << true << "12.35" << QStringList{ok};
+    QTest::newRow("half away from zero")
+        << 2 << QStringList{"0.125"} << true << "0.13" << QStringList{ok};
+    QTest::newRow("trimmed, extended")
+        << 2 << QStringList{" 7 "} << true << "7.00" << QStringList{ok};
+    QTest::newRow("no decimals") << 0 << QStringList{"12.5"} << true << "13" << QStringList{ok};
+    QTest::newRow("the whole receivable")
+        << 2 << QStringList{"90"} << true << "90.00" << QStringList{ok};
+    QTest::newRow("negative refused, corrected")
+        << 2 << QStringList{"-1.5", "5"} << true << "5.00"
+        << QStringList{QStringLiteral("数值超出允许范围：不能小于0！"), ok};
+    QTest::newRow("letters keep the box open")
+        << 2 << QStringList{"12a", "<cancel>"} << true << "" << QStringList{notANumber};
+    QTest::newRow("comma") << 2 << QStringList{"1,000", "1000"} << true << "1000.00"
+                           << QStringList{notANumber,
+                                          QStringLiteral("已收金额1000.00大于应收金额90.00，"
+                                                         "确定要保存吗？"),
+                                          ok};
+    QTest::newRow("blank") << 2 << QStringList{"  ", "<cancel>"} << true << ""
+                           << QStringList{notANumber};
+    QTest::newRow("beyond the column")
+        << 2 << QStringList{"99999999999999999", "<cancel>"} << true << ""
+        << QStringList{QStringLiteral("数值超出允许范围：不能大于99999999999999.9999！")};
+    QTest::newRow("overpaid, confirmed")
+        << 2 << QStringList{"100"} << true << "100.00" << QStringList{overpaid, ok};
+    QTest::newRow("overpaid, declined")
+        << 2 << QStringList{"100"} << false << "" << QStringList{overpaid};
+    QTest::newRow("cancel") << 2 << QStringList{"<cancel>"} << true << "" << QStringList();
 }
 
 void TstDanJuGuanLiActions::receivedAmount()
 {
     QFETCH(int, decimals);
-    QFETCH(QString, typed);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, confirm);
     QFETCH(QString, written);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     XtszInfo().JinEXiaoSu = decimals;
-    QString prompt;
-    QString preset;
-    answerInput(typed == u"<cancel>" ? std::nullopt : std::optional<QString>(typed), &prompt,
-                &preset);
+    const BoxRecorder answers(confirm ? kIdYes : kIdNo);
+    QStringList prompts;
+    QStringList presets;
+    answerInputs(typed, &prompts, &presets);
     list->XiuGaiYiSouJinE();
-    QCOMPARE(prompt, QStringLiteral("当前单据应收余额为：90.00 请输入已收金额！"));
-    QCOMPARE(preset, QStringLiteral("90.00"));
-    QCOMPARE(boxes->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    // The balance with the amount decimals, not as the column holds it (90.0000).
+    const QString balance = decimals == 0 ? QStringLiteral("90") : QStringLiteral("90.00");
+    QCOMPARE(prompts.size(), typed.size());
+    QCOMPARE(prompts.first(), QStringLiteral("当前单据应收余额为：") + balance +
+                                  QStringLiteral(" 请输入已收金额！"));
+    QCOMPARE(presets.first(), balance);
+    // A box that opens again shows what was typed.
+    for (int i = 1; i < typed.size(); ++i)
+        QCOMPARE(presets.at(i), typed.at(i - 1));
+    QCOMPARE(answers.texts(), messages);
     const QList<FakeRemote::Call> calls = remote->calls();
     if (written.isEmpty()) {
         QVERIFY(calls.isEmpty());
@@ -515,31 +543,64 @@ void TstDanJuGuanLiActions::receivedAmount()
     QCOMPARE(c.cmd.CtrlFormHandle, list->Handle());
 }
 
-void TstDanJuGuanLiActions::discountInOneStatement()
+void TstDanJuGuanLiActions::discount_data()
 {
-    QString prompt;
-    QString preset;
-    answerInput(QStringLiteral("10"), &prompt, &preset);
+    QTest::addColumn<QStringList>("typed");  // one per box; "<cancel>" cancels it
+    QTest::addColumn<QString>("written");    // empty: nothing sent
+    QTest::addColumn<QStringList>("messages");
+    const QString ok = QStringLiteral("修改优惠金额成功！");
+    const QString tooLarge = QStringLiteral("优惠金额不能大于单据金额100.00！");
+    QTest::newRow("ten") << QStringList{"10"} << "10.00" << QStringList{ok};
+    QTest::newRow("Enter keeps the discount") << QStringList{"10.00"} << "10.00" << QStringList{ok};
+    QTest::newRow("the whole amount") << QStringList{"100"} << "100.00" << QStringList{ok};
+    QTest::newRow("beyond the amount, corrected")
+        << QStringList{"9999", "20"} << "20.00" << QStringList{tooLarge, ok};
+    QTest::newRow("rounded beyond the amount")
+        << QStringList{"100.005", "<cancel>"} << "" << QStringList{tooLarge};
+    QTest::newRow("negative") << QStringList{"-5", "<cancel>"} << ""
+                              << QStringList{QStringLiteral("数值超出允许范围：不能小于0！")};
+    QTest::newRow("letters") << QStringList{"abc", "<cancel>"} << ""
+                             << QStringList{QStringLiteral("请输入正确的数字类型！")};
+}
+
+void TstDanJuGuanLiActions::discount()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, written);
+    QFETCH(QStringList, messages);
+    QStringList prompts;
+    QStringList presets;
+    answerInputs(typed, &prompts, &presets);
     list->XiuGaiYouHuiJinE();
-    QCOMPARE(prompt, QStringLiteral("当前单据应收余额为：90.00 请输入优惠金额！"));
-    QCOMPARE(preset, QStringLiteral("90.00"));
+    QCOMPARE(prompts.first(), QStringLiteral("当前单据应收余额为：90.00 请输入优惠金额！"));
+    // The discount as it stands, not the balance: Enter alone writes nothing off.
+    QCOMPARE(presets.first(), QStringLiteral("10.00"));
+    QCOMPARE(boxes->texts(), messages);
     const QList<FakeRemote::Call> calls = remote->calls();
+    if (written.isEmpty()) {
+        QVERIFY(calls.isEmpty());
+        return;
+    }
     QCOMPARE(calls.size(), 1);
     const FakeRemote::Call& c = calls.first();
     QCOMPARE(c.method, QStringLiteral("smExCmd"));
-    QCOMPARE(c.statements, QStringList{QStringLiteral("update shdzb set yhje = 10.00, YINSJE = "
-                                                      "djje - 10.00 where lsh = '") +
-                                       kOpen + QLatin1Char('\'')});
+    // One statement, so that the receivable follows the discount.
+    QCOMPARE(c.statements,
+             QStringList{QStringLiteral("update shdzb set yhje = ") + written +
+                         QStringLiteral(", YINSJE = djje - ") + written +
+                         QStringLiteral(" where lsh = '") + kOpen + QLatin1Char('\'')});
     QCOMPARE(c.openStatements, QStringList{openSql(kOpen)});
     QCOMPARE(int(c.needQx), int(QxDjYouHui));
     QCOMPARE(c.cmd.MessageID, std::int32_t(CmdRecordChanged));
     QCOMPARE(c.cmd.CtrlFormHandle, list->Handle());
-    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("修改优惠金额成功！")});
+}
 
-    remote->clearCalls();
-    boxes->shown.clear();
+void TstDanJuGuanLiActions::discountFailureAddsTheServersText()
+{
+    QStringList prompts;
+    QStringList presets;
     remote->failNext(QStringLiteral("拒绝"), QStringLiteral("smExCmd"));
-    answerInput(QStringLiteral("10"), &prompt, &preset);
+    answerInputs({QStringLiteral("10")}, &prompts, &presets);
     list->XiuGaiYouHuiJinE();
     QCOMPARE(boxes->texts(), QStringList{QStringLiteral("修改优惠金额失败！拒绝")});
 }
@@ -548,28 +609,40 @@ void TstDanJuGuanLiActions::batchSettlement_data()
 {
     QTest::addColumn<bool>("byNumbers");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("statement");
-    QTest::newRow("two numbers")
-        << true << "A001 A002"
-        << "update shdzb set yisje = yinsje where djbh in('A001','A002') and yx = 1 and yisje < "
-           "yinsje";
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QStringList>("due");  // the numbers the update will settle
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("two numbers") << true << "A001 A002"
+                                 << " where djbh in('A001','A002') and yx = 1 and yisje < yinsje"
+                                 << QStringList{"A001", "A002"} << "批量结账成功！共结账2张单据。";
+    QTest::newRow("one not found")
+        << true << "A001 A009 A001"
+        << " where djbh in('A001','A009','A001') and yx = 1 and yisje < yinsje"
+        << QStringList{"A001"}
+        << "批量结账成功！共结账1张单据。\n以下单据编号没有结账（不存在、已作废或已结清）：A009";
     QTest::newRow("two spaces give an empty number")
         << true << "A1  A2"
-        << "update shdzb set yisje = yinsje where djbh in('A1','','A2') and yx = 1 and yisje < "
-           "yinsje";
+        << " where djbh in('A1','','A2') and yx = 1 and yisje < yinsje" << QStringList()
+        << "批量结账成功！共结账0张单据。\n以下单据编号没有结账（不存在、已作废或已结清）：A1、A2";
     QTest::newRow("customer and period")
         << false << "O'Neil 贸易"
-        << "update shdzb set yisje = yinsje where khmc = 'O''Neil 贸易' and ywrq >= '2011-2-1' and "
-           "ywrq <= '2011-12-25' and yx = 1 and yisje < yinsje";
+        << " where khmc = 'O''Neil 贸易' and ywrq >= '2011-2-1' and ywrq <= '2011-12-25' and yx "
+           "= 1 and yisje < yinsje"
+        << QStringList{"B1", "B2", "B3"} << "批量结账成功！共结账3张单据。";
 }
 
 void TstDanJuGuanLiActions::batchSettlement()
 {
     QFETCH(bool, byNumbers);
     QFETCH(QString, text);
-    QFETCH(QString, statement);
-    // The server alone checks this right.
-    CurrentUser().QuanXian = permissionsWithout(QxDjPiLiangJieZang);
+    QFETCH(QString, condition);
+    QFETCH(QStringList, due);
+    QFETCH(QString, outcome);
+    MemDataSet dueRows;
+    addField(dueRows, "djbh", FieldType::String);
+    for (const QString& n : due)
+        dueRows.appendRow({n});
+    remote->answer(QStringLiteral("select djbh from shdzbst") + condition, dueRows);
     whenModal<TFrmPiLiangJieZang>([byNumbers, text](TFrmPiLiangJieZang* dialog) {
         (byNumbers ? dialog->rb1 : dialog->rb2)->setChecked(true);
         (byNumbers ? dialog->EdtDjbh : dialog->EdtKeHuMin)->setText(text);
@@ -578,17 +651,17 @@ void TstDanJuGuanLiActions::batchSettlement()
         dialog->btnJieZang->click();
     });
     list->PiLiangJieZang();
-    const QList<FakeRemote::Call> calls = remote->calls();
+    const QList<FakeRemote::Call> calls = remote->callsOf(QStringLiteral("smExCmd"));
     QCOMPARE(calls.size(), 1);
     const FakeRemote::Call& c = calls.first();
-    QCOMPARE(c.method, QStringLiteral("smExCmd"));
-    QCOMPARE(c.statements, QStringList{statement});
+    QCOMPARE(c.statements,
+             QStringList{QStringLiteral("update shdzb set yisje = yinsje") + condition});
     QVERIFY(c.openStatements.isEmpty());
     QCOMPARE(int(c.needQx), int(QxDjPiLiangJieZang));
     QCOMPARE(c.cmd.MessageID, std::int32_t(CmdBatchSettled));
     QCOMPARE(c.cmd.Par1.toString(), QStringLiteral("shdzbst"));
     QCOMPARE(c.cmd.CtrlFormHandle, 0u);
-    QCOMPARE(boxes->texts().last(), QStringLiteral("批量结账成功！"));
+    QCOMPARE(boxes->texts().last(), outcome);
 }
 
 void TstDanJuGuanLiActions::batchSettlementCancelledOrFailed()
@@ -598,6 +671,12 @@ void TstDanJuGuanLiActions::batchSettlementCancelledOrFailed()
     QVERIFY(remote->calls().isEmpty());
     QVERIFY(boxes->shown.isEmpty());
 
+    MemDataSet dueRows;
+    addField(dueRows, "djbh", FieldType::String);
+    dueRows.appendRow({QStringLiteral("A001")});
+    remote->answer(QStringLiteral("select djbh from shdzbst where djbh in('A001') and yx = 1 and "
+                                  "yisje < yinsje"),
+                   dueRows);
     remote->failNext(QStringLiteral("没有权限"), QStringLiteral("smExCmd"));
     whenModal<TFrmPiLiangJieZang>([](TFrmPiLiangJieZang* dialog) {
         dialog->rb1->setChecked(true);
@@ -605,8 +684,20 @@ void TstDanJuGuanLiActions::batchSettlementCancelledOrFailed()
         dialog->btnJieZang->click();
     });
     list->PiLiangJieZang();
-    QCOMPARE(remote->calls().size(), 1);
+    QCOMPARE(remote->callsOf(QStringLiteral("smExCmd")).size(), 1);
     QCOMPARE(boxes->texts().last(), QStringLiteral("批量结账失败！错误：没有权限"));
+}
+
+void TstDanJuGuanLiActions::deletingAnAuditedNoteIsRefusedFirst()
+{
+    select(kAudited);
+    remote->clearCalls();
+    list->ShanChu();
+    // No question whose answer would not count.
+    QCOMPARE(boxes->texts(),
+             QStringList{QStringLiteral("单据已审核，不能删除！如需删除请先反审本单！")});
+    QCOMPARE(boxes->shown.first().kind, BoxKind::Info);
+    QVERIFY(remote->calls().isEmpty());
 }
 
 // ---------------------------------------------------------------- the editor

@@ -79,6 +79,14 @@ private slots:
     void editingSendsUpdateDeleteAndLines();
     void auditAfterSavingAndGoingOn();
     void discountGivesTheReceivable();
+    void amountEditsKeepWhatCannotBeKept_data();
+    void amountEditsKeepWhatCannotBeKept();
+    void discountBeyondTheAmountIsRefused();
+    void hugeQuantityShowsNoWrappedTotal();
+    void cancelAsksOnlyAfterChanges_data();
+    void cancelAsksOnlyAfterChanges();
+    void auditFailureAfterTheSave_data();
+    void auditFailureAfterTheSave();
     void saveErrors_data();
     void saveErrors();
     void viewModeOnlyPrints();
@@ -245,7 +253,13 @@ void TstFrmSonHuoDanXinXi::checks_data()
                                  << "张三"
                                  << "客户"
                                  << "abc"
-                                 << "商品数量不能为0!";
+                                 << "第3行数量：请输入正确的数字类型！";
+    QTest::newRow("amount beyond the column")
+        << "A1"
+        << "张三"
+        << "客户"
+        << "99999999999999999"
+        << "第3行数量：数值超出允许范围：不能大于99999999999999.9999！";
     QTest::newRow("no line") << "A1"
                              << "张三"
                              << "客户"
@@ -267,6 +281,7 @@ void TstFrmSonHuoDanXinXi::checks()
     if (!quantity.isEmpty())
         typeLine(3, QStringLiteral("螺丝"), QStringLiteral("1"), quantity);
     remote->clearCalls();
+    boxes->shown.clear();
 
     QVERIFY(!form->BeforeSaveCheck());
     QCOMPARE(boxes->texts(), QStringList{message});
@@ -321,6 +336,9 @@ void TstFrmSonHuoDanXinXi::auditAfterSavingAndGoingOn()
 {
     open(TFrmDanJuXinXiBase::ModeAdd);
     form->chkAfterSaveAdd->setChecked(true);
+    form->CbbZiDonDanJia->setCurrentIndex(2);
+    form->EdtYouHuiJinE->setText(QStringLiteral("0.5"));
+    form->EdtYiSouJinE->setText(QStringLiteral("0.5"));
     fillCustomer();
     typeLine(1, QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
     remote->setNextLsh(QStringLiteral("NEW1"));
@@ -343,6 +361,14 @@ void TstFrmSonHuoDanXinXi::auditAfterSavingAndGoingOn()
     QCOMPARE(form->Lines().Cell(1, QStringLiteral("商品名称")), QString());
     QCOMPARE(form->EdtJinSouRen->text(), CurrentUser().Name);
     QCOMPARE(form->dtpYeWuRiQi->date(), QDate(2011, 2, 27));
+    // The price rule stays; the amounts read 0 again.
+    QCOMPARE(form->CbbZiDonDanJia->currentText(), QStringLiteral("上次单价"));
+    QCOMPARE(form->EdtYouHuiJinE->text(), QStringLiteral("0"));
+    QCOMPARE(form->EdtYiSouJinE->text(), QStringLiteral("0"));
+    QCOMPARE(form->EdtYuSuFeiYon->text(), QStringLiteral("0"));
+    QCOMPARE(form->EdtDanJuJinE->text(), QStringLiteral("0.00"));
+    // A fresh note: cancelling it asks nothing.
+    QVERIFY(!form->IsModified());
 
     // A failed audit says so; the note stays saved.
     fillCustomer();
@@ -366,9 +392,172 @@ void TstFrmSonHuoDanXinXi::discountGivesTheReceivable()
     emit form->EdtYouHuiJinE->editingFinished();
     QCOMPARE(form->EdtYouHuiJinE->text(), QStringLiteral("10.50"));
     QCOMPARE(form->EdtYinSouJinE->text(), QStringLiteral("89.50"));
-    form->EdtYiSouJinE->setText(QStringLiteral("abc"));
+    form->EdtYiSouJinE->setText(QString());
     emit form->EdtYiSouJinE->editingFinished();
     QCOMPARE(form->EdtYiSouJinE->text(), QStringLiteral("0.00"));
+}
+
+void TstFrmSonHuoDanXinXi::amountEditsKeepWhatCannotBeKept_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters in 已收金额") << "EdtYiSouJinE"
+                                         << "abc"
+                                         << "已收金额：请输入正确的数字类型！";
+    QTest::newRow("negative 优惠金额") << "EdtYouHuiJinE"
+                                       << "-5"
+                                       << "优惠金额：数值超出允许范围：不能小于0！";
+    QTest::newRow("运费 beyond the column")
+        << "EdtYuSuFeiYon"
+        << "100000000000000"
+        << "运费：数值超出允许范围：不能大于99999999999999.9999！";
+}
+
+void TstFrmSonHuoDanXinXi::amountEditsKeepWhatCannotBeKept()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    open(TFrmDanJuXinXiBase::ModeAdd);
+    auto* e = form->findChild<QLineEdit*>(edit);
+    QVERIFY(e != nullptr);
+    // Typed, none of these get in.
+    e->clear();
+    QTest::keyClicks(e, text);
+    QVERIFY(e->text() != text);
+    // Put there otherwise, they stay as they are, with the reason.
+    e->setText(text);
+    emit e->editingFinished();
+    QCOMPARE(e->text(), text);
+    QCOMPARE(boxes->texts(), QStringList{message});
+    fillCustomer();
+    typeLine(1, QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    boxes->shown.clear();
+    remote->clearCalls();
+    form->btnBaoCun->click();
+    QCOMPARE(boxes->texts(), QStringList{message});
+    QVERIFY(remote->callsOf(QStringLiteral("smDjbcA")).isEmpty());
+}
+
+void TstFrmSonHuoDanXinXi::discountBeyondTheAmountIsRefused()
+{
+    open(TFrmDanJuXinXiBase::ModeAdd);
+    fillCustomer();
+    typeLine(1, QStringLiteral("螺丝"), QStringLiteral("50"), QStringLiteral("2"));
+    form->EdtYouHuiJinE->setText(QStringLiteral("100.01"));
+    remote->clearCalls();
+    boxes->shown.clear();
+    form->btnBaoCun->click();
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("优惠金额不能大于单据金额100.00！")});
+    QVERIFY(remote->callsOf(QStringLiteral("smDjbcA")).isEmpty());
+}
+
+void TstFrmSonHuoDanXinXi::hugeQuantityShowsNoWrappedTotal()
+{
+    open(TFrmDanJuXinXiBase::ModeAdd);
+    fillCustomer();
+    typeLine(1, QStringLiteral("螺丝"), QStringLiteral("12.50"), QStringLiteral("99999999999999"));
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral(
+                                 "第1行金额（数量×单价）数值超出允许范围：不能大于99999999999999."
+                                 "9999！")});
+    QVERIFY(!form->EdtDanJuJinE->text().contains(QStringLiteral("922337203685477")));
+    QCOMPARE(form->Lines().Cell(1, QStringLiteral("数量")), QStringLiteral("99999999999999"));
+    remote->clearCalls();
+    form->btnBaoCun->click();
+    QVERIFY(remote->callsOf(QStringLiteral("smDjbcA")).isEmpty());
+}
+
+void TstFrmSonHuoDanXinXi::cancelAsksOnlyAfterChanges_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("change");  // "", "customer", "line", "date"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("new note untouched") << 2 << "" << int(kIdNo) << false << true;
+    QTest::newRow("customer typed, kept") << 2 << "customer" << int(kIdNo) << true << false;
+    QTest::newRow("customer typed, given up") << 2 << "customer" << int(kIdYes) << true << true;
+    QTest::newRow("a line typed") << 2 << "line" << int(kIdNo) << true << false;
+    QTest::newRow("date changed") << 2 << "date" << int(kIdNo) << true << false;
+    QTest::newRow("loaded note untouched") << 4 << "" << int(kIdNo) << false << true;
+    QTest::newRow("loaded note changed") << 4 << "customer" << int(kIdNo) << true << false;
+    QTest::newRow("view mode") << 1 << "" << int(kIdNo) << false << true;
+}
+
+void TstFrmSonHuoDanXinXi::cancelAsksOnlyAfterChanges()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    remote->answer(kHeaderColumns + QStringLiteral(" where lsh = 'L1'"), header("L1"));
+    remote->answer([](const QString& s) { return s.contains(QStringLiteral(" from shdcb ")); },
+                   lines());
+    open(std::uint8_t(mode), mode == 2 ? QString() : QStringLiteral("L1"));
+    QVERIFY(form->isVisible());
+    if (change == u"customer")
+        form->EdtKeHuMin->setText(QStringLiteral("西方贸易"));
+    else if (change == u"line")
+        typeLine(2, QStringLiteral("螺母"), QStringLiteral("1"), QStringLiteral("1"));
+    else if (change == u"date")
+        form->dtpYeWuRiQi->setDate(form->dtpYeWuRiQi->date().addDays(-1));
+    const BoxRecorder question(answer);
+    form->btnQuXiao->click();
+    QCOMPARE(question.texts(),
+             asked ? QStringList{QStringLiteral("数据已修改，是否放弃修改？")} : QStringList());
+    QCOMPARE(!form->isVisible(), closed);
+}
+
+void TstFrmSonHuoDanXinXi::auditFailureAfterTheSave_data()
+{
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no audit right") << false << false << ""
+                                    << "当前用户没有“送货单审核”权限！";
+    QTest::newRow("no audit right, printing") << false << true << ""
+                                              << "当前用户没有“送货单审核”权限！";
+    QTest::newRow("empty reply") << true << false << ""
+                                 << "服务器未说明原因。";
+    QTest::newRow("empty reply, printing") << true << true << ""
+                                           << "服务器未说明原因。";
+    QTest::newRow("server's text") << true << true << "此单据已作废！"
+                                   << "此单据已作废！";
+}
+
+void TstFrmSonHuoDanXinXi::auditFailureAfterTheSave()
+{
+    QFETCH(bool, right);
+    QFETCH(bool, print);
+    QFETCH(QString, reply);
+    QFETCH(QString, error);
+    open(TFrmDanJuXinXiBase::ModeAdd);
+    form->chkAfterSaveAdd->setChecked(false);
+    fillCustomer();
+    typeLine(1, QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    if (!right) {
+        QString qx(QxCount, QLatin1Char('1'));
+        qx[QxDjSenHe - 1] = QLatin1Char('0');
+        CurrentUser().QuanXian = qx;
+    } else {
+        remote->failNext(reply, QStringLiteral("smDjSh"));
+    }
+    boxes->shown.clear();
+    remote->clearCalls();
+    (print ? form->btnBaoCunShDy : form->btnBaoCunSh)->click();
+    QCOMPARE(remote->callsOf(QStringLiteral("smDjbcA")).size(), 1);
+    QCOMPARE(remote->callsOf(QStringLiteral("smDjSh")).size(), right ? 1 : 0);
+    QCOMPARE(boxes->texts(),
+             (QStringList{QStringLiteral("保存成功！"),
+                          QStringLiteral("单据已保存成功，但审核时失败！如需审核请到单据管理窗口找"
+                                         "到本单据进行审核。错误：") +
+                              error}));
+    // Nothing is printed for a note that is not audited.
+    QVERIFY(remote->callsOf(QStringLiteral("smGetSj2")).isEmpty());
+    QVERIFY(!form->isVisible());
 }
 
 void TstFrmSonHuoDanXinXi::saveErrors_data()

@@ -2,6 +2,7 @@
 // the document amount, the product chooser with each price choice, rows, the line-column
 // dialog, loading, the insert statements and view mode.
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,6 +79,11 @@ private slots:
     void clearedProductNameEmptiesItsNumbers();
     void totalIsSummedInTenThousandths_data();
     void totalIsSummedInTenThousandths();
+    void numbersThatCannotBeKeptHoldTheCell_data();
+    void numbersThatCannotBeKeptHoldTheCell();
+    void totalBeyondTheColumnIsNoTotal();
+    void numberCellsTakeOnlyNumbers_data();
+    void numberCellsTakeOnlyNumbers();
     void amountColumnIsReadOnly();
     void editStyles();
     void enterKey();
@@ -249,10 +255,6 @@ void TstLineGrid::leavingACellNormalisesItsRow_data()
                               << "3" << 2 << 0 << 2 << "-1.01"
                               << "3"
                               << "-3.03";
-    QTest::newRow("unparsable") << "abc"
-                                << "1,000" << 2 << 2 << 2 << "0.00"
-                                << "0.00"
-                                << "0.00";
     QTest::newRow("empty") << ""
                            << "" << 2 << 0 << 3 << "0.00"
                            << "0"
@@ -317,6 +319,102 @@ void TstLineGrid::totalIsSummedInTenThousandths()
     for (int i = 0; i < amounts.size(); ++i)
         lines->SetCell(i + 1, kAmount, amounts[i]);
     QCOMPARE(lines->Total().toString(), total);
+}
+
+void TstLineGrid::numbersThatCannotBeKeptHoldTheCell_data()
+{
+    QTest::addColumn<QStringList>("rows");  // name|price|quantity; the last row is left
+    QTest::addColumn<QString>("message");
+    const QString tooLarge = QStringLiteral("数值超出允许范围：不能大于99999999999999.9999！");
+    QTest::newRow("letters in the price")
+        << QStringList{"螺栓|x7|2"} << "第1行单价：请输入正确的数字类型！";
+    QTest::newRow("quantity beyond the column")
+        << QStringList{"螺栓|1|100000000000000"} << "第1行数量：" + tooLarge;
+    QTest::newRow("quantity beyond 64 bits")
+        << QStringList{"螺栓|1|99999999999999999999"} << "第1行数量：" + tooLarge;
+    // The total that read 922337203685477.58.
+    QTest::newRow("quantity times price")
+        << QStringList{"螺栓|12.50|99999999999999"} << "第1行金额（数量×单价）" + tooLarge;
+    QTest::newRow("the sum of the rows")
+        << QStringList{"螺栓|1|60000000000000", "扳手|1|60000000000000"}
+        << "单据金额（各行金额之和）" + tooLarge;
+}
+
+void TstLineGrid::numbersThatCannotBeKeptHoldTheCell()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList parts = rows[r].split(QLatin1Char('|'));
+        lines->SetCell(r + 1, kName, parts[0]);
+        lines->SetCell(r + 1, kPrice, parts[1]);
+        lines->SetCell(r + 1, kQuantity, parts[2]);
+        if (r + 1 < rows.size()) {
+            QVERIFY(grid->FocusCell(cQuantity, r + 1));
+            QVERIFY(grid->FocusCell(cRemark, r + 1));
+        }
+    }
+    const int row = int(rows.size());
+    const QStringList typed = rows.last().split(QLatin1Char('|'));
+    QVERIFY(grid->FocusCell(cQuantity, row));
+    boxes->shown.clear();
+    totals.clear();
+    const bool moved = grid->FocusCell(cRemark, row);
+    if (message.isEmpty()) {
+        QVERIFY(moved);
+        QVERIFY(boxes->shown.isEmpty());
+        return;
+    }
+    // The cell stays current with the text as typed; no total is shown for it.
+    QVERIFY(!moved);
+    QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(int(cQuantity), row));
+    QCOMPARE(boxes->texts(), QStringList{message});
+    QCOMPARE(lines->Cell(row, kPrice), typed[1]);
+    QCOMPARE(lines->Cell(row, kQuantity), typed[2]);
+    QVERIFY(totals.isEmpty());
+    QVERIFY(!lines->FinishEdit());
+    QCOMPARE(lines->CheckLines(), message);
+}
+
+void TstLineGrid::totalBeyondTheColumnIsNoTotal()
+{
+    lines->SetCell(1, kAmount, QStringLiteral("99999999999999"));
+    lines->SetCell(2, kAmount, QStringLiteral("1"));
+    QVERIFY(!lines->CheckedTotal().has_value());
+    lines->SetCell(2, kAmount, QStringLiteral("0.9999"));
+    QCOMPARE(lines->CheckedTotal(), std::optional<Decimal>(dec("99999999999999.9999")));
+}
+
+void TstLineGrid::numberCellsTakeOnlyNumbers_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("letters in the quantity") << int(cQuantity) << "abc"
+                                             << "";
+    QTest::newRow("a letter before the price") << int(cPrice) << "x7"
+                                               << "7";
+    QTest::newRow("sign, digits, one point") << int(cPrice) << "-1.2.5"
+                                             << "-1.25";
+    QTest::newRow("text column takes anything") << int(cRemark) << "x7"
+                                                << "x7";
+}
+
+void TstLineGrid::numberCellsTakeOnlyNumbers()
+{
+    QFETCH(int, col);
+    QFETCH(QString, keys);
+    QFETCH(QString, cell);
+    form->activateWindow();
+    QVERIFY(grid->FocusCell(col, 1));
+    grid->setFocus();
+    // The first key opens the cell editor and lands in it; the rest go to the editor.
+    QTest::keyClick(grid, keys.at(0).toLatin1());
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor != nullptr);
+    QTest::keyClicks(editor, keys.mid(1));
+    QVERIFY(grid->EndEdit());
+    QCOMPARE(grid->Cells(col, 1), cell);
 }
 
 void TstLineGrid::amountColumnIsReadOnly()
@@ -387,6 +485,11 @@ void TstLineGrid::chooserAndPriceChoice_data()
     QTest::newRow("当前客户上次单价, quote in name")
         << 3 << "O'Neil"
         << "row" << historySql("O''Neil") << "31.20" << false;
+    // A customer who never had the product gets its own price, not 0.
+    QTest::newRow("当前客户上次单价, never sold to the customer")
+        << 3 << customer << "none" << historySql(customer) << "32.50" << false;
+    QTest::newRow("当前客户上次单价, failed")
+        << 3 << customer << "fail" << historySql(customer) << "0.00" << true;
     QTest::newRow("当前客户上次单价, no customer") << 3 << " "
                                                    << ""
                                                    << ""
@@ -582,7 +685,11 @@ void TstLineGrid::checkLines_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no product") << QStringList{"|5", "|"} << "至少有一个商品条目！";
     QTest::newRow("zero quantity") << QStringList{"", "螺栓|0.00"} << "商品数量不能为0!";
-    QTest::newRow("unparsable quantity") << QStringList{"螺栓|2", "扳手|x"} << "商品数量不能为0!";
+    QTest::newRow("unparsable quantity")
+        << QStringList{"螺栓|2", "扳手|x"} << "第2行数量：请输入正确的数字类型！";
+    QTest::newRow("quantity beyond the column")
+        << QStringList{"螺栓|100000000000000"}
+        << "第1行数量：数值超出允许范围：不能大于99999999999999.9999！";
     QTest::newRow("fine") << QStringList{"", "螺栓|-1", "|"} << "";
 }
 

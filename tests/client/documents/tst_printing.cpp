@@ -673,6 +673,9 @@ void TstPrinting::bothDefaultsRender()
         QVERIFY2(!dump.contains(QStringLiteral("错误")) && !dump.contains(QStringLiteral("未知")),
                  qPrintable(dump));
         QCOMPARE(form->LaidOut()->pages.size(), size_t(1));
+        // The number as its rule made it: a rule whose prefix is "No." must not read "No. No.".
+        QVERIFY2(!dump.contains(QStringLiteral("No. ")), qPrintable(dump));
+        QVERIFY(dump.contains(QStringLiteral(" SHD-20240306-0002\n")));
         const QString png = qEnvironmentVariable("ZELMOR_TEMPLATE_PNG");
         if (!png.isEmpty()) {
             QString error;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <QVariant>
 
 #include "platform/dataset/decimal.h"
@@ -122,6 +123,35 @@ TEST(Decimal, ArithmeticKeepsTheLargerScaleAndSaturates)
     EXPECT_EQ((Decimal(kMin, 0) - Decimal(1, 0)).units(), kMin);
     EXPECT_EQ((-Decimal(kMin, 0)).units(), kMax);
     EXPECT_EQ((Decimal(kMax, 0) * Decimal(kMax, 0)).units(), kMax);
+}
+
+TEST(Decimal, CheckedArithmeticReportsWhatWouldSaturate)
+{
+    struct Case {
+        const char* what;
+        std::optional<Decimal> result;
+        const char* expected;  // nullptr: does not fit
+    };
+    // 99999999999999 at 12.50, summed at scale 4: the total that used to read 922337203685477.58.
+    const Decimal quantity = Decimal::fromInt(99999999999999);
+    const Decimal price(1250, 2);
+    const Case cases[] = {
+        {"sum", Decimal(15, 1).tryAdd(Decimal(25, 2)), "1.75"},
+        {"difference", Decimal(15, 1).trySub(Decimal(175, 2)), "-0.25"},
+        {"product rounded", Decimal(25, 1).tryMul(Decimal(5, 1)), "1.3"},
+        {"sum past the top", Decimal(kMax, 0).tryAdd(Decimal(1, 0)), nullptr},
+        {"difference past the bottom", Decimal(kMin, 0).trySub(Decimal(1, 0)), nullptr},
+        {"product past the top", Decimal(kMax, 0).tryMul(Decimal(2, 0)), nullptr},
+        {"huge quantity times price", quantity.tryMul(price), "1249999999999987.50"},
+        {"that amount at the sum scale", quantity.tryMul(price)->tryRescaled(4), nullptr},
+        {"widening the scale overflows", Decimal(kMax, 0).tryAdd(Decimal(1, 4)), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.result.has_value(), c.expected != nullptr);
+        if (c.expected)
+            EXPECT_EQ(c.result->toString(), c.expected);
+    }
 }
 
 TEST(Decimal, ComparesByValueAcrossScales)
