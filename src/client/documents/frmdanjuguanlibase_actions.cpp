@@ -97,7 +97,7 @@ std::optional<zn::data::Decimal> AskAmount(
     const int decimals = XtszInfo().JinEXiaoSu;
     const std::optional<zn::data::Decimal> amount = InputNumber(
         QStringLiteral("当前单据应收余额为：") + AmountText(ysye) + QString::fromUtf8(what), preset,
-        NumberRange::NonNegative(), [&](const zn::data::Decimal& typed) {
+        NumberRange::NonNegative(), [&](const zn::data::Decimal& typed) -> QString {
             return check ? check(typed.rescaled(decimals)) : QString();
         });
     if (!amount)
@@ -283,14 +283,15 @@ void TFrmDanJuGuanLiBase::XiuGaiYouHuiJinE()
     const std::optional<zn::data::Decimal> djje = AmountField(CurrentField(QStringLiteral("djje")));
     const std::optional<zn::data::Decimal> yhje = AmountField(CurrentField(QStringLiteral("yhje")));
     // The discount as it stands: Enter alone changes nothing.
-    const std::optional<zn::data::Decimal> amount = AskAmount(
-        CurrentField(QStringLiteral("ysye")), " 请输入优惠金额！",
-        AmountText(yhje.value_or(zn::data::Decimal())), [&](const zn::data::Decimal& typed) {
-            if (djje && *djje < typed)
-                return QStringLiteral("优惠金额不能大于单据金额") + AmountText(*djje) +
-                       QStringLiteral("！");
-            return QString();
-        });
+    const std::optional<zn::data::Decimal> amount =
+        AskAmount(CurrentField(QStringLiteral("ysye")), " 请输入优惠金额！",
+                  AmountText(yhje.value_or(zn::data::Decimal())),
+                  [&](const zn::data::Decimal& typed) -> QString {
+                      if (djje && *djje < typed)
+                          return QStringLiteral("优惠金额不能大于单据金额") + AmountText(*djje) +
+                                 QStringLiteral("！");
+                      return QString();
+                  });
     if (!amount)
         return;
     // One statement, so that the receivable never disagrees with the discount.

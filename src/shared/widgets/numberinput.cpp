@@ -142,7 +142,8 @@ QValidator::State NumberValidator::validate(QString& input, int& /*pos*/) const
 
 void NumberValidator::fixup(QString& input) const
 {
-    if (!HasDigit(input))
+    // Only a number begun and left unfinished: a text put there otherwise stays as it is.
+    if (IsNumberShape(input) && !HasDigit(input))
         input.clear();
 }
 

@@ -344,29 +344,22 @@ void TstLineGrid::numbersThatCannotBeKeptHoldTheCell()
 {
     QFETCH(QStringList, rows);
     QFETCH(QString, message);
-    for (int r = 0; r < rows.size(); ++r) {
-        const QStringList parts = rows[r].split(QLatin1Char('|'));
-        lines->SetCell(r + 1, kName, parts[0]);
-        lines->SetCell(r + 1, kPrice, parts[1]);
-        lines->SetCell(r + 1, kQuantity, parts[2]);
-        if (r + 1 < rows.size()) {
-            QVERIFY(grid->FocusCell(cQuantity, r + 1));
-            QVERIFY(grid->FocusCell(cRemark, r + 1));
-        }
+    for (int r = 1; r <= rows.size(); ++r) {
+        // Typed into the quantity of a row, then left.
+        QVERIFY(grid->FocusCell(cQuantity, r));
+        const QStringList parts = rows[r - 1].split(QLatin1Char('|'));
+        lines->SetCell(r, kName, parts[0]);
+        lines->SetCell(r, kPrice, parts[1]);
+        lines->SetCell(r, kQuantity, parts[2]);
+        if (r < rows.size())
+            QVERIFY(grid->FocusCell(cRemark, r));
     }
     const int row = int(rows.size());
     const QStringList typed = rows.last().split(QLatin1Char('|'));
-    QVERIFY(grid->FocusCell(cQuantity, row));
     boxes->shown.clear();
     totals.clear();
-    const bool moved = grid->FocusCell(cRemark, row);
-    if (message.isEmpty()) {
-        QVERIFY(moved);
-        QVERIFY(boxes->shown.isEmpty());
-        return;
-    }
     // The cell stays current with the text as typed; no total is shown for it.
-    QVERIFY(!moved);
+    QVERIFY(!grid->FocusCell(cRemark, row));
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(int(cQuantity), row));
     QCOMPARE(boxes->texts(), QStringList{message});
     QCOMPARE(lines->Cell(row, kPrice), typed[1]);

@@ -149,8 +149,9 @@ TEST(Decimal, CheckedArithmeticReportsWhatWouldSaturate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.result.has_value(), c.expected != nullptr);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(c.result->toString(), c.expected);
+        }
     }
 }
 
