@@ -452,7 +452,11 @@ void TstShdListE2e::batchSettlementReloadsTheOtherPage()
         dialog->btnJieZang->click();
     });
     listA->btnPiLiangJieZang->click();
-    QCOMPARE(boxes->texts().value(boxes->texts().size() - 1), QStringLiteral("批量结账成功！"));
+    // The outcome counts what was settled and names what was not: the voided A002.
+    QCOMPARE(
+        boxes->texts().value(boxes->texts().size() - 1),
+        QStringLiteral("批量结账成功！共结账1张单据。\n以下单据编号没有结账（不存在、已作废或已"
+                       "结清）：A002"));
     const auto paid = [this](const char* lsh) {
         return dbValue(QStringLiteral("select yisje from shdzb where lsh = '%1'")
                            .arg(QLatin1String(lsh)))
