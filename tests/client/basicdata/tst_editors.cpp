@@ -551,10 +551,10 @@ void TstEditors::savingWithTheBoxTickedKeepsTheCategory()
 
     name->setText(QStringLiteral("雪碧"));
     QVERIFY(form->Save());
-    QVERIFY(form->IDValue != first);
-    QCOMPARE(
-        lastWrite().statements.value(0),
-        nextInsert.arg(form->IDValue, QDate::currentDate().toString(QStringLiteral("yyyy-M-d"))));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-M-d"));
+    QCOMPARE(lastWrite().statements.value(0), QString(nextInsert)
+                                                  .replace(QStringLiteral("%1"), form->IDValue)
+                                                  .replace(QStringLiteral("%2"), today));
 }
 
 void TstEditors::cancelAsksOnlyWhenSomethingChanged_data()

@@ -353,8 +353,9 @@ void TstSettingsE2e::operatorsFollowOnTheOtherClient()
     there->btn1Click();
     QCOMPARE(boxes->texts(), QStringList{QStringLiteral("添加操作员成功！")});
     QCOMPARE(dbValue(QStringLiteral("select kdl from ygzl where ygxm = '李四'")).toInt(), 1);
+    // In name order, as the list is read ("李四" sorts before "默认员工").
     QTRY_COMPARE_WITH_TIMEOUT(here->Names(),
-                              (QStringList{kDefaultEmployee, QStringLiteral("李四")}), kPatience);
+                              (QStringList{QStringLiteral("李四"), kDefaultEmployee}), kPatience);
     // The other client's addition leaves the selection here alone.
     QCOMPARE(here->SelectedName(), kDefaultEmployee);
 
