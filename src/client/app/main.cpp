@@ -9,6 +9,7 @@
 #include "client/settings/settingswindows.h"
 #include "client/statistics/statisticswindows.h"
 #include "platform/dataset/localtimezone.h"
+#include "shared/widgets/qttranslations.h"
 
 using namespace zn::client;
 
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
     zn::data::useCachedLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZelmorNoteClient"));
+    LoadQtChineseTranslations();
     const QString home = ClientHomeFolder(HomeOption(app));
     RegisterClientWindows();
 

@@ -1,6 +1,7 @@
 #include "client/basicdata/frmjibenziliaoxinxibase.h"
 
 #include <exception>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -35,6 +36,41 @@ namespace {
 
 const QString kAfterSaveAddKey = QStringLiteral("chkAfterSaveAdd");
 const QString kRootLabel = QStringLiteral("(所有)");
+// The lowest date of a picker that may be empty; it stands for no date and shows nothing.
+const QDate kNoDate(1900, 1, 1);
+
+// A date picker that may hold no date: its lowest date stands for none and shows empty. Delete
+// or Backspace over the whole text empties it; its calendar opens on today's month rather than
+// on that stand-in day.
+class OptionalDateEdit : public QDateEdit {
+public:
+    OptionalDateEdit()
+    {
+        setMinimumDate(kNoDate);
+        setSpecialValueText(QStringLiteral(" "));
+        setDate(kNoDate);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QDateEdit::mousePressEvent(event);
+        if (date() == minimumDate() && calendarWidget() != nullptr) {
+            const QDate today = QDate::currentDate();
+            calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+        if (erase && !isReadOnly() && lineEdit()->selectedText() == lineEdit()->text()) {
+            setDate(minimumDate());
+            event->accept();
+            return;
+        }
+        QDateEdit::keyPressEvent(event);
+    }
+};
 
 zn::data::Decimal DecimalOf(const QVariant& v)
 {
@@ -201,14 +237,14 @@ QComboBox* TFrmJiBenZiLiaoXinXiBase::AddChoice(const QString& name, const QStrin
 }
 
 QDateEdit* TFrmJiBenZiLiaoXinXiBase::AddDate(const QString& name, const QString& caption,
-                                             const QString& column)
+                                             const QString& column, bool emptyByDefault)
 {
-    auto* date = new QDateEdit(QDate::currentDate());
+    QDateEdit* date = emptyByDefault ? new OptionalDateEdit : new QDateEdit(QDate::currentDate());
     date->setObjectName(name);
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     AddRow(caption, date);
-    Bind(column, date, FieldKind::Date);
+    Bind(column, date, emptyByDefault ? FieldKind::OptionalDate : FieldKind::Date);
     return date;
 }
 
@@ -275,6 +311,7 @@ bool TFrmJiBenZiLiaoXinXiBase::LoadOnShow()
         return false;
     lblTitle->setText(windowTitle());
     EdtJianMa->setFocus();
+    KeepLoadedValues();
     return true;
 }
 
@@ -325,10 +362,14 @@ bool TFrmJiBenZiLiaoXinXiBase::FillCtrls()
                     break;
                 }
                 case FieldKind::Date:
-                    // A record without the date keeps the picker's day: a picker holds no
+                    // A record without the date keeps the picker's day: this picker holds no
                     // empty date.
                     if (v.toDate().isValid())
                         static_cast<QDateEdit*>(b.control)->setDate(v.toDate());
+                    break;
+                case FieldKind::OptionalDate:
+                    static_cast<QDateEdit*>(b.control)->setDate(v.toDate().isValid() ? v.toDate()
+                                                                                     : kNoDate);
                     break;
             }
         }
@@ -369,8 +410,12 @@ QString TFrmJiBenZiLiaoXinXiBase::Literal(const Binding& b) const
         case FieldKind::Choice:
             return zn::sql::Quoted(static_cast<const QComboBox*>(b.control)->currentText());
         case FieldKind::Date:
-            return zn::sql::Quoted(static_cast<const QDateEdit*>(b.control)->date().toString(
-                QStringLiteral("yyyy-M-d")));
+        case FieldKind::OptionalDate: {
+            const QDate date = static_cast<const QDateEdit*>(b.control)->date();
+            if (b.kind == FieldKind::OptionalDate && date == kNoDate)
+                return QStringLiteral("null");
+            return zn::sql::Quoted(date.toString(QStringLiteral("yyyy-M-d")));
+        }
     }
     return QStringLiteral("null");
 }
@@ -448,6 +493,7 @@ bool TFrmJiBenZiLiaoXinXiBase::Save()
     if (isNew && chkAfterSaveAdd->isChecked()) {
         DelSelfText();
         EdtJianMa->setFocus();
+        KeepLoadedValues();
     } else {
         accept();
     }
@@ -459,14 +505,70 @@ void TFrmJiBenZiLiaoXinXiBase::SetSelfReadOnly()
     SetFormReadOnly(this);
 }
 
+bool TFrmJiBenZiLiaoXinXiBase::IsCategory(const Binding& b) const
+{
+    return b.control == EdtLbPath || b.control == edtLbbh;
+}
+
+void TFrmJiBenZiLiaoXinXiBase::ResetField(const Binding& b)
+{
+    switch (b.kind) {
+        case FieldKind::Text:
+        case FieldKind::Category:
+            static_cast<QLineEdit*>(b.control)->clear();
+            break;
+        case FieldKind::Price:
+            static_cast<QLineEdit*>(b.control)->setText(PriceText(QString()));
+            break;
+        case FieldKind::Choice:
+            static_cast<QComboBox*>(b.control)->setCurrentIndex(0);
+            break;
+        case FieldKind::Date:
+            static_cast<QDateEdit*>(b.control)->setDate(QDate::currentDate());
+            break;
+        case FieldKind::OptionalDate:
+            static_cast<QDateEdit*>(b.control)->setDate(kNoDate);
+            break;
+    }
+}
+
 void TFrmJiBenZiLiaoXinXiBase::DelSelfText()
 {
-    ClearFormTexts(this);
-    // A drop-down list has no text of its own to empty: it loses its choice.
     for (const Binding& b : std::as_const(fBindings)) {
-        if (b.kind == FieldKind::Choice)
-            static_cast<QComboBox*>(b.control)->setCurrentIndex(-1);
+        if (!IsCategory(b))
+            ResetField(b);
     }
+}
+
+QStringList TFrmJiBenZiLiaoXinXiBase::FieldValues() const
+{
+    QStringList values;
+    for (const Binding& b : fBindings) {
+        if (auto* edit = qobject_cast<const QLineEdit*>(b.control))
+            values << edit->text();
+        else if (auto* combo = qobject_cast<const QComboBox*>(b.control))
+            values << combo->currentText();
+        else if (auto* date = qobject_cast<const QDateEdit*>(b.control))
+            values << date->date().toString(Qt::ISODate);
+    }
+    return values;
+}
+
+void TFrmJiBenZiLiaoXinXiBase::KeepLoadedValues()
+{
+    fLoaded = FieldValues();
+}
+
+bool TFrmJiBenZiLiaoXinXiBase::IsModified() const
+{
+    return DanJuXianShiFangShi != ModeView && !fLoaded.isEmpty() && FieldValues() != fLoaded;
+}
+
+void TFrmJiBenZiLiaoXinXiBase::reject()
+{
+    if (IsModified() && AskYesNo(QStringLiteral("数据已修改，是否放弃修改？")) != kIdYes)
+        return;
+    TFrmBase::reject();
 }
 
 void TFrmJiBenZiLiaoXinXiBase::PickCategory()

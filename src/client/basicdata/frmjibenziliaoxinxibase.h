@@ -68,6 +68,11 @@ public:
     bool Save();
     // What ">>" does.
     void PickCategory();
+    // Whether a field differs from what the record (or a new record) showed when it was loaded
+    // or last saved. Never in view mode.
+    bool IsModified() const;
+    // Cancelling (the button, Esc, the close box) asks first when something was changed.
+    void reject() override;
 
     virtual bool FillCtrls();
     virtual bool BeforeSaveCheck();
@@ -76,6 +81,8 @@ public:
     // The re-read query of the saved record for the sync command.
     virtual void SetCmdSql(QStringList& Sql);
     virtual void SetSelfReadOnly();
+    // Empties the record's own fields for the next new record: texts empty, the price 0, a
+    // choice its first item, dates their defaults. The category stays, as a context of the work.
     virtual void DelSelfText();
 
     // A new record's id: the local time as yyyymmddhhnnsszzz.
@@ -95,11 +102,12 @@ public:
 protected:
     // How a control holds its column's value.
     enum class FieldKind {
-        Text,      // the edit's text, quoted
-        Price,     // a decimal shown and saved with the unit-price decimals, unquoted
-        Choice,    // a drop-down list's text, quoted; an unknown stored value shows the first
-        Date,      // a date picker, saved as 'yyyy-m-d'
-        Category,  // the hidden code edit: null when empty
+        Text,          // the edit's text, quoted
+        Price,         // a decimal shown and saved with the unit-price decimals, unquoted
+        Choice,        // a drop-down list's text, quoted; an unknown stored value shows the first
+        Date,          // a date picker, saved as 'yyyy-m-d'
+        OptionalDate,  // a date picker that may be empty: saved as null then
+        Category,      // the hidden code edit: null when empty
     };
     struct Binding {
         QString column;
@@ -125,7 +133,9 @@ protected:
     QLineEdit* AddPrice(const QString& name, const QString& caption, const QString& column);
     QComboBox* AddChoice(const QString& name, const QString& caption, const QStringList& items,
                          const QString& column);
-    QDateEdit* AddDate(const QString& name, const QString& caption, const QString& column);
+    // A new record shows today, or no date at all when emptyByDefault.
+    QDateEdit* AddDate(const QString& name, const QString& caption, const QString& column,
+                       bool emptyByDefault = false);
     // The rows of the controls the base made.
     void AddJianMaRow();
     void AddCategoryRow();
@@ -145,9 +155,16 @@ private:
     bool SaveToDb();
     void ShowSaveFailure(const QString& reStr);
     QString PriceText(const QString& typed) const;
+    // What a new record shows in this field.
+    void ResetField(const Binding& b);
+    bool IsCategory(const Binding& b) const;
+    QStringList FieldValues() const;
+    void KeepLoadedValues();
 
     QGridLayout* fFields = nullptr;
     QList<Binding> fBindings;
+    // The fields as loaded or last saved; empty before the record is on the screen.
+    QStringList fLoaded;
 };
 
 // The factory the form registry takes for an editor class.

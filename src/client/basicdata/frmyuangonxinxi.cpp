@@ -15,7 +15,9 @@ TFrmYuanGonZiLiaoXinXi::TFrmYuanGonZiLiaoXinXi(TDm1& dm, QWidget* parent)
     cbbXb = AddChoice(QStringLiteral("cbbXb"), QStringLiteral("性别"),
                       {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("xb"));
     AddCategoryRow();
-    dtp1 = AddDate(QStringLiteral("dtp1"), QStringLiteral("出生日期"), QStringLiteral("csrq"));
+    // Nobody is born today: a birth date nobody typed stays empty instead.
+    dtp1 =
+        AddDate(QStringLiteral("dtp1"), QStringLiteral("出生日期"), QStringLiteral("csrq"), true);
     dtp2 = AddDate(QStringLiteral("dtp2"), QStringLiteral("入企日期"), QStringLiteral("rqrq"));
     edtSfzh =
         AddEdit(QStringLiteral("edtSfzh"), QStringLiteral("身份证号"), 18, QStringLiteral("sfzh"));

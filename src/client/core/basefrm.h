@@ -71,6 +71,8 @@ public:
     // The "child window" form style: a page of the main window, deleted when closed.
     void SetChildPage();
     bool IsChildPage() const { return fChildPage; }
+    // Whether the user may close the page: a page that may not gets no close button on its tab.
+    virtual bool CanClosePage() const { return true; }
     // A dialog whose size the user can change.
     bool IsSizeable() const;
     // Stands in for the window handle in tab names and in CtrlFormHandle of sync commands:

@@ -37,6 +37,7 @@ public:
 
     // Refuses: the menu stays for the whole run.
     void done(int r) override;
+    bool CanClosePage() const override { return false; }
 
 protected:
     void OnShown() override;

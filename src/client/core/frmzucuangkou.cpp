@@ -410,7 +410,9 @@ void TFrmZuCuangKou::OpenChildPage(TFrmBase* form)
 
 void TFrmZuCuangKou::tsAdd(const QString& vName, const QString& tsCaption)
 {
-    Pgc1->AddPage(vName, tsCaption);
+    // A close button that would do nothing is not offered.
+    const TFrmBase* form = PageForm(SubWindowOf(vName));
+    Pgc1->AddPage(vName, tsCaption, form == nullptr || form->CanClosePage());
 }
 
 void TFrmZuCuangKou::TsActive(const QString& Name)

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "client/core/formregistry.h"
+#include "shared/contract.h"
 
 namespace zn::client {
 
@@ -12,10 +13,12 @@ using K = OpenKind;
 
 // Indexed by MenuCmd.
 constexpr std::array<MenuCommand, 25> kCommands = {{
-    {"TFrmXiTonSeZhi", K::Dialog},
-    {"TFrmCaoZuoYuanGuanLi", K::Dialog},
+    // The settings dialogs are refused before they open: without the right nothing in them
+    // could be saved.
+    {"TFrmXiTonSeZhi", K::Dialog, QxXiTonSeZhi},
+    {"TFrmCaoZuoYuanGuanLi", K::Dialog, QxCaoZuoYuan},
     {"XiuGaiDangQianYongHuMiMa", K::Action},
-    {"TFrmBianHaoBuiZe", K::Dialog},
+    {"TFrmBianHaoBuiZe", K::Dialog, QxBianHaoGuiZe},
     {"TFrmSonHuoDanGuanLi", K::ChildPage},
     {"TFrmSangPinZiLiaoGuanLi", K::ChildPage},
     {"TFrmWangLaiDanWeiGuanLi", K::ChildPage},
@@ -33,10 +36,10 @@ constexpr std::array<MenuCommand, 25> kCommands = {{
     {"TFrmXiaoSouZenTiTonJiAnNian", K::ChildPage},
     {"TFrmXiaoSouZenTiTonJiAnKeHu", K::ChildPage},
     {"TFrmXiaoSouZenTiTonJiAnJinSouRen", K::ChildPage},
-    {"TFrmWangLaiDanWeiXinXi", K::NewRecord, 27},
-    {"TFrmSangPinZiLiaoXinXi", K::NewRecord, 21},
-    {"TFrmYuanGonZiLiaoXinXi", K::NewRecord, 33},
-    {"TFrmSonHuoDanXinXi", K::NewRecord, 8, "ShdXxSname"},
+    {"TFrmWangLaiDanWeiXinXi", K::NewRecord, QxBasicDataFrom(QxWangLaiDanWei).ZlTjQx},
+    {"TFrmSangPinZiLiaoXinXi", K::NewRecord, QxBasicDataFrom(QxSangPin).ZlTjQx},
+    {"TFrmYuanGonZiLiaoXinXi", K::NewRecord, QxBasicDataFrom(QxYuanGon).ZlTjQx},
+    {"TFrmSonHuoDanXinXi", K::NewRecord, QxDjTianJia, "ShdXxSname"},
 }};
 
 static_assert(kCommands.size() == std::size_t(MenuCmd::SonHuoDanXinXi) + 1);

@@ -104,15 +104,17 @@ QToolButton* TMyPageControl::NewCloseButton(const QString& tsName)
     return btn;
 }
 
-bool TMyPageControl::AddPage(const QString& tsName, const QString& CapStr)
+bool TMyPageControl::AddPage(const QString& tsName, const QString& CapStr, bool Closable)
 {
     if (tsName.isEmpty()) {
         ShowMessage(kAddFailed + QLatin1Char('\n') + kEmptyName);
         return false;
     }
     QToolButton* btn = NewCloseButton(tsName);
+    // Kept in its place so that the buttons stay at the indexes of their tabs.
+    btn->setEnabled(Closable);
     FCloseBtn.append(btn);
-    const int index = addTab(CapStr + kButtonRoom);
+    const int index = addTab(Closable ? CapStr + kButtonRoom : CapStr);
     setTabData(index, tsName);
     setTabToolTip(index, CapStr);
     setCurrentIndex(index);
@@ -181,7 +183,7 @@ void TMyPageControl::PlaceCloseButton(int TabIndex, const QRect& Rect, bool Acti
     // One pixel short of the tab's right end.
     const int left = Rect.left() + Rect.width() - size.width() - 1;
     btn->move(left, Rect.top() + (Rect.height() - size.height()) / 2);
-    btn->setVisible(Active);
+    btn->setVisible(Active && btn->isEnabled());
 }
 
 void TMyPageControl::PlaceCloseButtons()

@@ -25,8 +25,8 @@ public:
     ~TMyPageControl() override;
 
     // Adds a tab named tsName, captioned CapStr, and makes it active. False, after telling the
-    // user, for an empty name.
-    bool AddPage(const QString& tsName, const QString& CapStr);
+    // user, for an empty name. A tab that cannot be closed never shows its close button.
+    bool AddPage(const QString& tsName, const QString& CapStr, bool Closable = true);
     // Removes the tab at TabIndex with its close button; the later buttons move down one place.
     bool FreePage(int TabIndex);
     // Paints one tab and puts its close button in place.

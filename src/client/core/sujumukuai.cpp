@@ -120,6 +120,18 @@ QList<zn::data::MemDataSet> DataSets(const WireValue& list, qsizetype statements
     return out;
 }
 
+// The right named by the server's refusal of a missing permission ("该操作需要：" + name +
+// " 权限"); empty for any other refusal.
+QString RefusedRight(const QString& reStr)
+{
+    static const QString head = QStringLiteral("该操作需要：");
+    static const QString tail = QStringLiteral(" 权限");
+    if (reStr.size() <= head.size() + tail.size() || !reStr.startsWith(head) ||
+        !reStr.endsWith(tail))
+        return {};
+    return reStr.mid(head.size(), reStr.size() - head.size() - tail.size());
+}
+
 // "OpenSql may be 0": no refresh statements.
 WireValue OpenSqlValue(const QStringList& openSql)
 {
@@ -352,7 +364,11 @@ void TDm1::ReportRefusal(const TRemoteOp& op, const QString& replyReStr, QString
         case OnRefusal::Nothing:
             break;
         case OnRefusal::QueryFailedBox:
-            ShowInfo(QStringLiteral("数据库查询失败！") + replyReStr);
+            // A missing right is a refusal, not a failure: said as the local checks say it.
+            if (const QString right = RefusedRight(replyReStr); !right.isEmpty())
+                ShowInfo(QStringLiteral("当前用户没有“") + right + QStringLiteral("”权限！"));
+            else
+                ShowInfo(QStringLiteral("数据库查询失败！") + replyReStr);
             break;
         case OnRefusal::LogReStr:
             Log(replyReStr, op.refusalNumber);

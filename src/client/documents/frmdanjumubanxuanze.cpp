@@ -17,16 +17,17 @@ namespace {
 
 const QString kLastPrinterKey = QStringLiteral("Cbb1Text");
 
-// The information box under the caption "提示", through the tests' box hook when one is set.
+// The information box, with its icon, under the caption every box has; through the tests' box
+// hook when one is set.
 void ShowTip(const QString& text)
 {
     const BoxHandler handler = setBoxHandler(nullptr);
     setBoxHandler(handler);
     if (handler) {
-        handler(BoxKind::Info, QStringLiteral("提示"), text);
+        handler(BoxKind::Info, QStringLiteral("友情提示："), text);
         return;
     }
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("友情提示："), text, QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }

@@ -34,6 +34,19 @@ QPushButton* AddButton(QVBoxLayout* column, const char* name, const QString& cap
     return btn;
 }
 
+// Where name goes among names so that the list keeps the order of its query ("order by ygxm"),
+// which compares the names' UTF-8 bytes: an added operator stands where the next opening
+// shows it.
+int SortedRow(const QStringList& names, const QString& name)
+{
+    const QByteArray key = name.toUtf8();
+    for (int row = 0; row < names.size(); ++row) {
+        if (names[row].toUtf8() > key)
+            return row;
+    }
+    return static_cast<int>(names.size());
+}
+
 }  // namespace
 
 TFrmCaoZuoYuanGuanLi::TFrmCaoZuoYuanGuanLi(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
@@ -254,7 +267,7 @@ void TFrmCaoZuoYuanGuanLi::ExecuteCmd(const TCommandInfo& Cmd)
         // Two clients adding the same employee at once must not list it twice.
         int row = RowOf(name);
         if (row < 0) {
-            row = DbGrd1->rowCount();
+            row = SortedRow(Names(), name);
             DbGrd1->insertRow(row, {name});
         }
         if (own)

@@ -9,6 +9,7 @@
 #include "server/datafolderlock.h"
 #include "server/quitonsignals.h"
 #include "shared/widgets/my_dlgbox.h"
+#include "shared/widgets/qttranslations.h"
 
 namespace zn::server {
 
@@ -24,6 +25,7 @@ bool DisplayAvailable()
 
 int RunConsole(const ServerCommandLine& options)
 {
+    LoadQtChineseTranslations();
     const TServerPaths paths(options.dataDir);
     if (!QDir().mkpath(paths.DataDir)) {
         ShowInfo(QStringLiteral("无法创建数据文件夹：") + QDir::toNativeSeparators(paths.DataDir));

@@ -291,8 +291,10 @@ void TFrmZuCuangKou::SetServerState()
     m_state->setStyleSheet(QStringLiteral("font-size: 22pt; font-weight: bold; color: %1;")
                                .arg(running ? QStringLiteral("green") : QStringLiteral("red")));
     m_startStop->setText(running ? QStringLiteral("停止服务") : QStringLiteral("开启服务"));
+    // The button shows what pressing it does (stop a running service, start a stopped one);
+    // the window and the tray show the state.
+    m_startStop->setIcon((running ? m_stoppedFrames : m_runningFrames).first());
     const QList<QIcon>& frames = running ? m_runningFrames : m_stoppedFrames;
-    m_startStop->setIcon(frames.first());
     setWindowIcon(frames.first());
     m_frame = 0;
     m_tray->setIcon(frames.first());

@@ -38,6 +38,7 @@ bool canShowWidgets()
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
+// Every box that tells or asks carries this one caption; only the error box has its own.
 QString infoCaption()
 {
     return QStringLiteral("友情提示：");
@@ -91,7 +92,7 @@ void ShowInfo(const QString& text)
 
 void ShowMessage(const QString& text)
 {
-    showBox(BoxKind::Info, QGuiApplication::applicationDisplayName(), text);
+    showBox(BoxKind::Info, infoCaption(), text);
 }
 
 int AskYesNo(const QString& text)
@@ -146,7 +147,7 @@ InputBox::InputBox(const QString& prompt, const QString& text, QChar mask, int m
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
-    setWindowTitle(QStringLiteral("友情提示"));
+    setWindowTitle(infoCaption());
     setModal(true);
 
     auto* label = new QLabel(prompt, this);

@@ -22,9 +22,10 @@ enum class BoxKind { Info, YesNo, Error };
 using BoxHandler = std::function<int(BoxKind kind, const QString& caption, const QString& text)>;
 BoxHandler setBoxHandler(BoxHandler handler);
 
-// All boxes are modal and stay on top.
+// All boxes are modal and stay on top. The boxes that tell or ask, and the input box, are
+// captioned "友情提示："; the error box "软件出错：".
 void ShowInfo(const QString& text);
-// The plain box: text and OK under the application's display name.
+// The plain box: text and OK.
 void ShowMessage(const QString& text);
 // kIdYes or kIdNo.
 int AskYesNo(const QString& text);

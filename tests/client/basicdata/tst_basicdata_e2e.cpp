@@ -23,6 +23,7 @@
 #include "client/basicdata/frmsangpinziliaoguanli.h"
 #include "client/basicdata/frmwanglaidanweiguanli.h"
 #include "client/basicdata/frmwanglaidanweixinxi.h"
+#include "client/basicdata/frmyuangonxinxi.h"
 #include "client/basicdata/frmyuangonziliaoguanli.h"
 #include "client/basicdata/ttreeviewzenqiang.h"
 #include "client/core/clientcontext.h"
@@ -744,6 +745,16 @@ void TstBasicDataE2e::screenshotsForTheGuide()
     QTRY_VERIFY_WITH_TIMEOUT(!editor.lblTitle->text().isEmpty(), kPatience);
     QCOMPARE(editor.EdtLbPath->text(), QStringLiteral("(所有)\\华北客户\\天津"));
     Screenshot(&editor, "basicdata-partner-editor.png");
+
+    // A new employee: no birth date until one is typed.
+    TFrmYuanGonZiLiaoXinXi employee(*dm);
+    employee.DanJuXianShiFangShi = TFrmJiBenZiLiaoXinXiBase::ModeAdd;
+    employee.ChuShiZhi();
+    employee.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!employee.lblTitle->text().isEmpty(), kPatience);
+    employee.EdtYgxm->setText(QStringLiteral("李明"));
+    Screenshot(&employee, "basicdata-employee-editor.png");
+    employee.EdtYgxm->clear();
     QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->texts().join(QLatin1Char('|'))));
 }
 

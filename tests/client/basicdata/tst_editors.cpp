@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -214,7 +215,11 @@ private slots:
     void viewShowsReadOnlyWithoutSave();
     void missingRecordAndWrongModeClose();
     void unknownSexShowsTheFirstChoice();
-    void savingWithTheBoxTickedStartsAnEmptyRecord();
+    void savingWithTheBoxTickedKeepsTheCategory_data();
+    void savingWithTheBoxTickedKeepsTheCategory();
+    void cancelAsksOnlyWhenSomethingChanged_data();
+    void cancelAsksOnlyWhenSomethingChanged();
+    void newEmployeeHasNoBirthDate();
     void emailTakesFiftyCharacters();
     void enterSavesOnlyFromTheRemark();
     void listHandOffOpensTheRegisteredEditor();
@@ -507,9 +512,28 @@ void TstEditors::unknownSexShowsTheFirstChoice()
              QStringLiteral("男"));
 }
 
-void TstEditors::savingWithTheBoxTickedStartsAnEmptyRecord()
+void TstEditors::savingWithTheBoxTickedKeepsTheCategory_data()
 {
-    const Kind& k = kinds()[QStringLiteral("products")];
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("nextInsert");  // %1 the new id, %2 today as yyyy-M-d
+    QTest::newRow("products") << "products"
+                              << "insert into spzl(Id, spmc, xhgg, dw, dj, bz, lbbh, jm) values "
+                                 "('%1','雪碧','','',0.00,'','20110101000000001','')";
+    QTest::newRow("partners")
+        << "partners"
+        << "insert into wldwzl(id, dwmc, khh, zh, sh, lxr,lxdh, cz, lxdz, dzyx, bz, lbbh, jm) "
+           "values ('%1','雪碧','','','','','','','','','','20110101000000001','')";
+    QTest::newRow("employees")
+        << "employees"
+        << "insert into ygzl(Id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values "
+           "('%1','雪碧','男',null,'%2','','','','','20110101000000001','')";
+}
+
+void TstEditors::savingWithTheBoxTickedKeepsTheCategory()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, nextInsert);
+    const Kind& k = kinds()[kind];
     auto form = open(k, TFrmJiBenZiLiaoXinXiBase::ModeCopyAdd);
     QVERIFY(form);
     QVERIFY(form->chkAfterSaveAdd->isChecked());
@@ -517,15 +541,87 @@ void TstEditors::savingWithTheBoxTickedStartsAnEmptyRecord()
     const QString first = form->IDValue;
     QVERIFY(first != QStringLiteral("S1"));
     QCOMPARE(form->result(), 0);
-    QCOMPARE(form->EdtLbPath->text(), QString());
-    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("EdtDj"))->text(), QString());
+    // The record's own fields start again; the category is the context of the work.
+    QCOMPARE(form->EdtLbPath->text(), kPath);
+    QCOMPARE(form->edtLbbh->text(), kCode);
+    auto* name = form->findChild<QLineEdit*>(QString::fromUtf8(k.nameControl));
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(form->EdtJianMa->text(), QString());
+    QVERIFY(!form->IsModified());
 
-    form->findChild<QLineEdit*>(QStringLiteral("edtSpmc"))->setText(QStringLiteral("雪碧"));
+    name->setText(QStringLiteral("雪碧"));
     QVERIFY(form->Save());
-    const QString sql = lastWrite().statements.value(0);
-    QCOMPARE(sql,
-             QStringLiteral("insert into spzl(Id, spmc, xhgg, dw, dj, bz, lbbh, jm) values ('") +
-                 form->IDValue + QStringLiteral("','雪碧','','',0.00,'',null,'')"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-M-d"));
+    QCOMPARE(lastWrite().statements.value(0), QString(nextInsert)
+                                                  .replace(QStringLiteral("%1"), form->IDValue)
+                                                  .replace(QStringLiteral("%2"), today));
+}
+
+void TstEditors::cancelAsksOnlyWhenSomethingChanged_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("change");  // object name of the edit typed into; empty: none
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    const int add = TFrmJiBenZiLiaoXinXiBase::ModeAdd;
+    const int modify = TFrmJiBenZiLiaoXinXiBase::ModeModify;
+    const int view = TFrmJiBenZiLiaoXinXiBase::ModeView;
+    QTest::newRow("new record untouched") << add << "" << kIdNo << false << true;
+    QTest::newRow("new record typed, kept") << add << "edtSpmc" << kIdNo << true << false;
+    QTest::newRow("new record typed, given up") << add << "edtSpmc" << kIdYes << true << true;
+    QTest::newRow("record untouched") << modify << "" << kIdNo << false << true;
+    QTest::newRow("record changed, kept") << modify << "EdtDj" << kIdNo << true << false;
+    QTest::newRow("category changed, kept") << modify << "EdtLbPath" << kIdNo << true << false;
+    QTest::newRow("viewed") << view << "EdtLbPath" << kIdNo << false << true;
+}
+
+void TstEditors::cancelAsksOnlyWhenSomethingChanged()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    boxes.reset();
+    boxes = std::make_unique<BoxRecorder>(answer);
+    auto form = open(kinds()[QStringLiteral("products")], std::uint8_t(mode));
+    QVERIFY(form);
+    if (!change.isEmpty())
+        form->findChild<QLineEdit*>(change)->setText(QStringLiteral("9"));
+    QSignalSpy rejected(form.get(), &QDialog::rejected);
+
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QCOMPARE(boxes->texts(),
+             asked ? QStringList{QStringLiteral("数据已修改，是否放弃修改？")} : QStringList());
+    QCOMPARE(rejected.size(), closed ? 1 : 0);
+}
+
+void TstEditors::newEmployeeHasNoBirthDate()
+{
+    const Kind& k = kinds()[QStringLiteral("employees")];
+    auto form = open(k, TFrmJiBenZiLiaoXinXiBase::ModeAdd);
+    QVERIFY(form);
+    auto* birth = form->findChild<QDateEdit*>(QStringLiteral("dtp1"));
+    auto* entry = form->findChild<QDateEdit*>(QStringLiteral("dtp2"));
+    QCOMPARE(birth->text().trimmed(), QString());
+    QCOMPARE(entry->date(), QDate::currentDate());
+    form->findChild<QLineEdit*>(QStringLiteral("EdtYgxm"))->setText(QStringLiteral("李四"));
+    form->chkAfterSaveAdd->setChecked(false);
+    QVERIFY(form->Save());
+    QVERIFY2(lastWrite().statements.value(0).contains(QStringLiteral("'李四','男',null,'")),
+             qPrintable(lastWrite().statements.value(0)));
+
+    // A stored record without a birth date shows none and keeps none.
+    MemDataSet ds = record(k);
+    ds.setValue(0, ds.fieldIndex(QStringLiteral("csrq")), QVariant());
+    remote->answer(QString::fromUtf8(k.readSql), ds);
+    auto stored = open(k, TFrmJiBenZiLiaoXinXiBase::ModeModify);
+    QVERIFY(stored);
+    QCOMPARE(stored->findChild<QDateEdit*>(QStringLiteral("dtp1"))->text().trimmed(), QString());
+    QVERIFY(stored->Save());
+    QVERIFY2(lastWrite().statements.value(0).contains(QStringLiteral("csrq = null,")),
+             qPrintable(lastWrite().statements.value(0)));
 }
 
 void TstEditors::emailTakesFiftyCharacters()

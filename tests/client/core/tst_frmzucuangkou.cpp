@@ -115,6 +115,8 @@ private slots:
     void graphicMenuRefusesToClose();
     void graphicMenuPages();
     void graphicMenuChecksThePermission();
+    void settingsDialogsAreRefusedBeforeTheyOpen_data();
+    void settingsDialogsAreRefusedBeforeTheyOpen();
     void newNoteAsAPageWhenTheSettingSaysSo();
     void statusBar();
     void closingAsksFirst();
@@ -147,7 +149,8 @@ void TstFrmZuCuangKou::init()
 
 void TstFrmZuCuangKou::cleanup()
 {
-    for (const char* name : {"TFrmSonHuoDanGuanLi", "TFrmSonHuoDanXinXi"})
+    for (const char* name : {"TFrmSonHuoDanGuanLi", "TFrmSonHuoDanXinXi", "TFrmXiTonSeZhi",
+                             "TFrmCaoZuoYuanGuanLi", "TFrmBianHaoBuiZe"})
         FormRegistry::Unregister(QLatin1String(name));
     dm.reset();
     boxes.reset();
@@ -297,6 +300,10 @@ void TstFrmZuCuangKou::graphicMenuRefusesToClose()
     TMyPageControl* pgc = w->PageControl();
     QCOMPARE(pgc->count(), 1);
 
+    // Its tab offers no close button.
+    QVERIFY(!pgc->CloseButton(0)->isVisibleTo(pgc));
+    QVERIFY(!pgc->CloseButton(0)->isEnabled());
+    QCOMPARE(pgc->tabText(0), QStringLiteral("图形菜单"));
     pgc->CloseButton(0)->click();
     QVERIFY(!menu->close());
     menu->reject();
@@ -394,6 +401,46 @@ void TstFrmZuCuangKou::graphicMenuChecksThePermission()
     QCOMPARE(Editor::made, 1);
     QCOMPARE(Editor::freed, 1);  // modal, freed after closing
     QCOMPARE(w->PageControl()->count(), 1);
+}
+
+void TstFrmZuCuangKou::settingsDialogsAreRefusedBeforeTheyOpen_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("系统设置") << int(MenuCmd::XiTonSeZhi) << 3
+                              << QStringLiteral("当前用户没有“系统设置”权限！");
+    QTest::newRow("操作员管理") << int(MenuCmd::CaoZuoYuanGuanLi) << 4
+                                << QStringLiteral("当前用户没有“操作员管理”权限！");
+    QTest::newRow("编号规则设置") << int(MenuCmd::BianHaoGuiZe) << 5
+                                  << QStringLiteral("当前用户没有“编号规则设置”权限！");
+}
+
+void TstFrmZuCuangKou::settingsDialogsAreRefusedBeforeTheyOpen()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, position);
+    QFETCH(QString, box);
+    const QString form = FormName(MenuCmd(cmd));
+    FormRegistry::RegisterForm(form, [](const FormRequest& r) { return new Editor(r); });
+    auto w = NewWindow();
+    w->show();
+    w->OpenGraphicMenu();
+    QString denied = kAllowed;
+    denied[position - 1] = QLatin1Char('0');
+    CurrentUser().QuanXian = denied;
+
+    // From the main menu and from the graphic menu alike.
+    FindAction(*w, QStringLiteral("mi") + form)->trigger();
+    for (QToolButton* btn :
+         w->GraphicMenu()->findChildren<QToolButton*>(QStringLiteral("sb") + form))
+        btn->click();
+    QCOMPARE(boxes->texts(), (QStringList{box, box}));
+    QCOMPARE(Editor::made, 0);
+
+    CurrentUser().QuanXian = kAllowed;
+    FindAction(*w, QStringLiteral("mi") + form)->trigger();
+    QCOMPARE(Editor::made, 1);
 }
 
 void TstFrmZuCuangKou::newNoteAsAPageWhenTheSettingSaysSo()

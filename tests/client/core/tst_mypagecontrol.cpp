@@ -45,6 +45,7 @@ private slots:
     void addPageMakesTheTabAndItsButton();
     void emptyNameIsRefused();
     void closeButtonOnTheActiveTabOnly();
+    void tabThatCannotBeClosedHasNoButton();
     void freePageShiftsTheLaterButtons();
     void freePageOfNoTabIsReported();
     void clickReachesTheHandlerSetLater();
@@ -120,6 +121,28 @@ void TstMyPageControl::closeButtonOnTheActiveTabOnly()
     const QRect btn = pgc->CloseButton(0)->geometry();
     QCOMPARE(btn.right(), tab.right() - 1);
     QVERIFY(tab.contains(btn.center()));
+}
+
+void TstMyPageControl::tabThatCannotBeClosedHasNoButton()
+{
+    QVERIFY(pgc->AddPage(QStringLiteral("_menu1"), QStringLiteral("图形菜单"), false));
+    QVERIFY(pgc->AddPage(QStringLiteral("_a2"), QStringLiteral("页")));
+    QList<QToolButton*> clicked;
+    pgc->SetOnBtnClick([&clicked](QToolButton* btn) { clicked << btn; });
+    pgc->setCurrentIndex(0);
+    QCOMPARE(VisibleButton(*pgc), -1);
+    QCOMPARE(pgc->tabText(0), QStringLiteral("图形菜单"));
+    pgc->CloseButton(0)->click();
+    QVERIFY(clicked.isEmpty());
+
+    // The buttons of the tabs that can be closed keep their places and work.
+    pgc->setCurrentIndex(1);
+    QCOMPARE(VisibleButton(*pgc), 1);
+    QCOMPARE(pgc->tabText(1), QStringLiteral("页") + kSpaces);
+    pgc->CloseButton(1)->click();
+    QCOMPARE(clicked, QList<QToolButton*>{pgc->CloseButton(1)});
+    QVERIFY(pgc->FreePage(1));
+    QCOMPARE(VisibleButton(*pgc), -1);
 }
 
 void TstMyPageControl::freePageShiftsTheLaterButtons()

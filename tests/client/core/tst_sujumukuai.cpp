@@ -243,6 +243,8 @@ private slots:
 
     void operations_data();
     void operations();
+    void missingPermissionIsShownAsARefusal_data();
+    void missingPermissionIsShownAsARefusal();
 
     void accountSetListGoesThroughTheSettingsDialog();
     void cancellingTheSettingsDialogFailsTheAccountSetList();
@@ -382,6 +384,41 @@ void TstSuJuMuKuai::operations()
     QCOMPARE(boxes->texts(), box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(ClientHome::loggedNumbers(), logged ? QList<qint64>{logged} : QList<qint64>());
     QCOMPARE(dm->fCmdList.GetCmdCount(), queued);
+}
+
+void TstSuJuMuKuai::missingPermissionIsShownAsARefusal_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::newRow("dmGetSj2") << "dmGetSj2";
+    QTest::newRow("dmGetSj1") << "dmGetSj1";
+    QTest::newRow("dmQuery") << "dmQuery";
+}
+
+void TstSuJuMuKuai::missingPermissionIsShownAsARefusal()
+{
+    QFETCH(QString, op);
+    // Everything up to position 3; 操作员管理 (4) is missing.
+    server->data.addOperator(kShopFolder, QStringLiteral("王五"), QStringLiteral("pw"),
+                             QStringLiteral("111"));
+    QString reStr;
+    QVERIFY2(
+        dm->dmDenLuYanZen(QStringLiteral("王五"), Md5Hex(QStringLiteral("pw")), reStr, nullptr),
+        qPrintable(reStr));
+    const QStringList sql{QStringLiteral("select ygxm from ygzl where kdl = 1")};
+    bool ok = true;
+    if (op == QLatin1String("dmGetSj2")) {
+        QStringList out;
+        ok = dm->dmGetSj2(sql, out, nullptr, QxCaoZuoYuan);
+    } else if (op == QLatin1String("dmGetSj1")) {
+        QList<QByteArray> out;
+        ok = dm->dmGetSj1(sql, out, nullptr, QxCaoZuoYuan);
+    } else {
+        QList<zn::data::MemDataSet> out;
+        ok = dm->dmQuery(sql, out, nullptr, QxCaoZuoYuan);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("当前用户没有“操作员管理”权限！")});
+    QVERIFY(ClientHome::loggedNumbers().isEmpty());
 }
 
 void TstSuJuMuKuai::accountSetListGoesThroughTheSettingsDialog()

@@ -423,7 +423,8 @@ void TstPrinting::chooserRemembersAndChecks()
         d->btn3->click();
     });
     TemplateChoice choice = ChooseTemplate(*dm, nullptr, kNoteKind);
-    QCOMPARE(captions, (QStringList{QStringLiteral("提示|请选择一个模板"),
+    // One caption for both boxes of the one dialog.
+    QCOMPARE(captions, (QStringList{QStringLiteral("友情提示：|请选择一个模板"),
                                     QStringLiteral("友情提示：|请选择打印机!")}));
     QCOMPARE(choice.result, MbXzYl);
     QCOMPARE(choice.name, kHalf);

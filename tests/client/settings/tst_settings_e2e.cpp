@@ -40,6 +40,7 @@
 #include "platform/dataset/datapacket.h"
 #include "platform/grid/plaindatagrid.h"
 #include "shared/gonyoumukuai.h"
+#include "shared/sqltext.h"
 
 using namespace zn::client;
 using namespace zn::test;
@@ -104,6 +105,7 @@ private slots:
     void permissionChangeReachesTheOtherClientAtOnce();
     void operatorsFollowOnTheOtherClient();
     void operatorWithoutTheRightCannotOpenTheList();
+    void addedOperatorsTakeTheirPlaceInTheOrder();
     void anotherOperatorsPasswordIsMaskedAndAskedTwice();
     void ownPasswordFromTheMenu();
     void numberingRuleLoads_data();
@@ -351,8 +353,9 @@ void TstSettingsE2e::operatorsFollowOnTheOtherClient()
     there->btn1Click();
     QCOMPARE(boxes->texts(), QStringList{QStringLiteral("添加操作员成功！")});
     QCOMPARE(dbValue(QStringLiteral("select kdl from ygzl where ygxm = '李四'")).toInt(), 1);
+    // In name order, as the list is read ("李四" sorts before "默认员工").
     QTRY_COMPARE_WITH_TIMEOUT(here->Names(),
-                              (QStringList{kDefaultEmployee, QStringLiteral("李四")}), kPatience);
+                              (QStringList{QStringLiteral("李四"), kDefaultEmployee}), kPatience);
     // The other client's addition leaves the selection here alone.
     QCOMPARE(here->SelectedName(), kDefaultEmployee);
 
@@ -407,10 +410,40 @@ void TstSettingsE2e::operatorWithoutTheRightCannotOpenTheList()
     dialog.ChuShiZhi();
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPatience);
-    QCOMPARE(boxes->shown.size(), 1);
-    QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("数据库查询失败！")),
-             qPrintable(boxes->texts().first()));
+    // The server's refusal names the missing right, as the local checks do.
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("当前用户没有“操作员管理”权限！")});
     QVERIFY(dialog.Names().isEmpty());
+}
+
+void TstSettingsE2e::addedOperatorsTakeTheirPlaceInTheOrder()
+{
+    server->data.addOperator(kShopFolder, QStringLiteral("张三"), QString(), kAllOnes);
+    for (const char* name : {"王五", "Adam"})
+        server->data.addOperator(kShopFolder, QString::fromUtf8(name), QString(), kAllOnes, 0);
+    auto here = openOperators(*dm);
+    QVERIFY(here);
+    QCOMPARE(here->Names().size(), 2);
+    auto other = otherClient();
+    QVERIFY(other);
+    for (const char* added : {"王五", "Adam"}) {
+        const QString name = QString::fromUtf8(added);
+        TCommandInfo cmd;
+        cmd.MessageID = CmdOperatorAdded;
+        cmd.Par1 = name;
+        QString reStr;
+        QVERIFY2(other->dmExcSql({QStringLiteral("Update ygzl set kdl = 1 where ygxm = ") +
+                                  zn::sql::Quoted(name)},
+                                 {QStringLiteral("select ygxm, mm, qx from ygzl where ygxm = ") +
+                                  zn::sql::Quoted(name)},
+                                 reStr, nullptr, cmd, QxCaoZuoYuan),
+                 qPrintable(reStr));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(here->Names().size(), 4, kPatience);
+
+    // Opened again, the list reads the same.
+    auto again = openOperators(*dm);
+    QVERIFY(again);
+    QCOMPARE(here->Names(), again->Names());
 }
 
 void TstSettingsE2e::anotherOperatorsPasswordIsMaskedAndAskedTwice()

@@ -18,6 +18,7 @@
 
 #include "../serverfixture.h"
 #include "platform/grid/datagrid.h"
+#include "server/console/consoleicons.h"
 #include "server/console/tfrmzucuangkou.h"
 #include "server/zangtaoguanli.h"
 #include "shared/inicaozuo.h"
@@ -183,6 +184,11 @@ struct Bench {
     }
 };
 
+QImage picture(const QIcon& icon)
+{
+    return icon.pixmap(QSize(40, 40)).toImage();
+}
+
 const QString kStartFailed = QStringLiteral("服务启动失败！请检查端口是否被占用。错误信息：\r\n");
 
 }  // namespace
@@ -229,11 +235,16 @@ void TstZuCuangKou::startsServingWhenFirstShown()
     QCOMPARE(b.find<QPushButton>("BtnStartStop")->text(), QStringLiteral("停止服务"));
     QVERIFY(b.onTop());
     QVERIFY(console.minimumSize() == console.maximumSize());
+    // The button's picture is its action's, the window's the state's.
+    QCOMPARE(picture(b.find<QPushButton>("BtnStartStop")->icon()), picture(StoppedFrames()[0]));
+    QCOMPARE(picture(console.windowIcon()), picture(RunningFrames()[0]));
 
     b.click("BtnStartStop");
     QVERIFY(!console.IsRunning());
     QCOMPARE(b.state(), QStringLiteral("服务已停止。"));
     QCOMPARE(b.find<QPushButton>("BtnStartStop")->text(), QStringLiteral("开启服务"));
+    QCOMPARE(picture(b.find<QPushButton>("BtnStartStop")->icon()), picture(RunningFrames()[0]));
+    QCOMPARE(picture(console.windowIcon()), picture(StoppedFrames()[0]));
 }
 
 void TstZuCuangKou::portFromSettings()

@@ -51,7 +51,7 @@ private slots:
     void inputTextOkCopiesTheText();
     void inputTextCancelKeepsTheText();
     void boxesThroughTheHook();
-    void plainMessageCarriesTheApplicationName();
+    void plainMessageCarriesTheInformationCaption();
     void errorBoxWritesTheLog();
     void realBoxes_data();
     void realBoxes();
@@ -76,7 +76,7 @@ void TstDlgBox::inputBoxGeometry()
     const QRect ok = childGeometry(box, "btnOk");
     const QRect cancel = childGeometry(box, "btnCancel");
 
-    QCOMPARE(box.windowTitle(), QStringLiteral("友情提示"));
+    QCOMPARE(box.windowTitle(), QStringLiteral("友情提示："));
     QVERIFY(box.isModal());
     QVERIFY(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(box.width(), 300);
@@ -151,7 +151,7 @@ void TstDlgBox::boxesThroughTheHook()
     QCOMPARE(shown[1].caption, QStringLiteral("友情提示："));
 }
 
-void TstDlgBox::plainMessageCarriesTheApplicationName()
+void TstDlgBox::plainMessageCarriesTheInformationCaption()
 {
     QList<Shown> shown;
     setBoxHandler([&](BoxKind k, const QString& c, const QString& t) {
@@ -166,7 +166,8 @@ void TstDlgBox::plainMessageCarriesTheApplicationName()
 
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, BoxKind::Info);
-    QCOMPARE(shown[0].caption, QStringLiteral("ZelmorNoteClient"));
+    // One caption for every box that tells: not the program's English name.
+    QCOMPARE(shown[0].caption, QStringLiteral("友情提示："));
     QCOMPARE(shown[0].text, QStringLiteral("到服务器的连接被断开！"));
 }
 
