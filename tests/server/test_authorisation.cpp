@@ -354,22 +354,30 @@ TEST_F(Authorisation, QueriesThatLockRowsAreRefusedBeforeTheEngine)
         const Reply r = call(client, "smExCmd", PackRecord(in), PackRecord(primed));
         EXPECT_TRUE(r.ok) << c.sql;
         EXPECT_EQ(UnpackRecord<TsmExCmd_Out>(r.params).Cmd.MessageID, c.locks ? -1 : 1135) << c.sql;
-        if (c.locks)
+        if (c.locks) {
             EXPECT_EQ(refusals(), ++refused) << c.sql;
+        }
     }
 }
 
-// Behind the statement layer the engine's kind check refuses them on its own.
-TEST_F(Authorisation, TheEngineKindCheckRefusesLockingQueriesToo)
+// Behind the statement layer the engine refuses them on its own: FOR UPDATE by the kind check
+// (the engine calls it a select for update), WITH LOCK, which the engine calls a plain select,
+// only by the read-only transaction queries run in.
+TEST_F(Authorisation, TheEngineRefusesLockingQueriesToo)
 {
     zn::db::ConnectionSettings s;
     s.database = data.path() + QStringLiteral("/") + kShop + QStringLiteral("/data.mdb");
     zn::db::Connection con = zn::db::Connection::attach(s);
     zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
-    for (const char* sql : {"select lsh from shdzb for update", "select lsh from shdzb with lock"})
-        EXPECT_THROW(zn::db::query(tra, QString::fromUtf8(sql), {}, RequireQuery()),
-                     StatementRefused)
-            << sql;
+    EXPECT_THROW(
+        zn::db::query(tra, QStringLiteral("select lsh from shdzb for update"), {}, RequireQuery()),
+        StatementRefused);
+    try {
+        zn::db::query(tra, QStringLiteral("select lsh from shdzb with lock"), {}, RequireQuery());
+        ADD_FAILURE() << "with lock ran";
+    } catch (const zn::db::DbError& e) {
+        EXPECT_TRUE(e.text().contains(QLatin1String("read-only transaction"))) << e.what();
+    }
     EXPECT_NO_THROW(
         zn::db::query(tra, QStringLiteral("select lsh from shdzb"), {}, RequireQuery()));
 }

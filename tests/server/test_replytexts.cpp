@@ -7,6 +7,7 @@
 
 #include "platform/rpc/rpcclient.h"
 #include "platform/rpc/rpcserver.h"
+#include "rpcpeer.h"
 #include "server/tservermethods1.h"
 #include "serverfixture.h"
 #include "shared/gonyoumukuai.h"
@@ -188,10 +189,12 @@ TEST_F(ReplyTexts, AmountsStayWithinTheirLimits)
          "445.5600 5.0000 440.5600 440.5600"},
     };
     for (const Case& c : cases) {
-        const Reply r = exCmd(std::uint8_t(c.position), QString::fromUtf8(c.sql).arg(kNote));
+        const Reply r = exCmd(std::uint8_t(c.position),
+                              QString::fromUtf8(c.sql).replace(QStringLiteral("%1"), kNote));
         EXPECT_EQ(r.ok, c.refusal.isEmpty()) << c.name << ": " << r.reStr.toStdString();
-        if (!c.refusal.isEmpty())
+        if (!c.refusal.isEmpty()) {
             EXPECT_EQ(r.reStr, QStringLiteral("201101261431") + c.refusal) << c.name;
+        }
         EXPECT_EQ(amounts(kNote), QLatin1String(c.after)) << c.name;
     }
     // A return note has a negative amount and so no discount; settling leaves it alone.
