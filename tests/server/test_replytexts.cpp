@@ -362,3 +362,46 @@ TEST_F(ReplyTexts, ViolatedKeysKeepTheirMarks)
         kNote, {QStringLiteral("update shdzb set djbh = 'A002' where lsh = '%1'").arg(kNote)});
     EXPECT_EQ(clash.reStr, QStringLiteral("数据库中已存在相同的记录！ [PRIMARY or UNIQUE KEY]"));
 }
+
+// A write that waited for another transaction's change of the same note, and lost.
+TEST_F(ReplyTexts, AConflictWithAnotherWriterReadsInChinese)
+{
+    zn::db::ConnectionSettings s;
+    s.database = data.path() + QStringLiteral("/") + kDb;
+    zn::db::Connection other = zn::db::Connection::attach(s);
+    auto open = std::make_unique<zn::db::Transaction>(other);
+    zn::db::execute(*open,
+                    QStringLiteral("update shdzb set yisje = 1 where lsh = '%1'").arg(kNote));
+    zn::db::Connection monitor = zn::db::Connection::attach(s);
+    const auto waiting = [&monitor] {
+        zn::db::Transaction snapshot(monitor, zn::db::TxMode::ReadOnly);
+        return zn::db::query(snapshot, QStringLiteral(
+                                           "select count(*) from mon$statements where "
+                                           "mon$attachment_id <> current_connection and "
+                                           "mon$state = 1 and mon$sql_text containing 'yisje = 2'"))
+                   .value(0, 0)
+                   .toInt() == 1;
+    };
+    bool ok = true;
+    TsmExCmd_Out out;
+    {
+        zn::test::TestThread writing([&] {
+            const TsmExCmd_in in{
+                who.Id, who.YhOle, 16,
+                WireValue::stringArray(
+                    {QStringLiteral("update shdzb set yisje = 2 where lsh = '%1'").arg(kNote)}),
+                WireValue()};
+            WireValue reply = PackRecord(TsmExCmd_Out{});
+            ok = methods->smExCmd(PackRecord(in), reply);
+            out = UnpackRecord<TsmExCmd_Out>(reply);
+        });
+        const bool waited = zn::test::waitUntil(waiting);
+        open->commit();
+        ASSERT_TRUE(writing.join());
+        ASSERT_TRUE(waited) << "the write never waited";
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(out.ReStr, QStringLiteral("201101261431数据正被其他用户修改，请稍后重试！"));
+    EXPECT_TRUE(zn::test::readFile(data.logFile()).contains("update conflicts"));
+    EXPECT_EQ(amounts(kNote), QStringLiteral("445.5600 - 445.5600 1.0000"));
+}
