@@ -113,7 +113,7 @@ QStringList changedNoteSql(const Note& note, const QString& lsh, const QString& 
     NoteHeaderValues h = headerValues(note.header, day);
     h.djbh = number;
     return withLines({zn::client::ChangedNoteHeaderSql(QLatin1String(NoteTables::kHeader), h,
-                                                       kAmountDecimals, lsh, QDateTime()),
+                                                       kAmountDecimals, lsh, std::nullopt),
                       zn::client::NoteLinesDeleteSql(QLatin1String(NoteTables::kLines), lsh)},
                      note, lsh);
 }

@@ -150,8 +150,12 @@ QString DocumentTables::headerOf(const QString& name, bool viewAllowed)
 
 void CheckQuery(const QString& text)
 {
-    if (!sql::isPlainQuery(tokensOf(text)))
+    const QList<Token> tokens = tokensOf(text);
+    if (!sql::isPlainQuery(tokens))
         throw StatementRefused(QStringLiteral("只能执行一条 SELECT 查询"));
+    // A lock would hold other clients' writes of those rows until the call ends.
+    if (sql::locksRows(tokens))
+        throw StatementRefused(QStringLiteral("查询不能锁定记录（FOR UPDATE、WITH LOCK）"));
 }
 
 void CheckWrite(std::uint8_t position, const QString& text, const QString& caller)
@@ -171,8 +175,8 @@ void CheckWrite(std::uint8_t position, const QString& text, const QString& calle
 
 bool CheckDocumentWrite(bool isNew, const QString& text, const QString& lsh)
 {
-    // The line totals are kept by the database from the lines.
-    static const QStringList kState = words("LSH YX YSH SH SHSJ MXTS MXSL MXJE");
+    // The line totals are kept by the database from the lines, the version by every write.
+    static const QStringList kState = words("LSH YX YSH SH SHSJ MXTS MXSL MXJE BBH");
     const WriteStatement st = writeOf(text);
     const QString key = QStringLiteral("LSH");
     if (st.table == QLatin1String(DocumentTables::kLines)) {
@@ -195,7 +199,7 @@ bool CheckDocumentWrite(bool isNew, const QString& text, const QString& lsh)
             return false;
         }
         if (!isNew && st.verb == WriteStatement::Update) {
-            if (sql::isGuardedKeyCondition(st.where, key, lsh, QStringLiteral("LRSJ")))
+            if (sql::isGuardedKeyCondition(st.where, key, lsh, QStringLiteral("BBH")))
                 return true;
             requireKey(st, key, lsh);
             return false;

@@ -46,8 +46,8 @@ inline constexpr std::uint8_t kRestore = 15;
 
 // Each throws StatementRefused.
 
-// A query of smGetSj, smGetSj2 or a sync query: one statement that begins with SELECT or WITH
-// and names nothing internal.
+// A query of smGetSj, smGetSj2 or a sync query: one statement that begins with SELECT or WITH,
+// locks no rows and names nothing internal.
 void CheckQuery(const QString& sql);
 
 // A statement of smExCmd under position: a write to a table that position governs, in the
@@ -55,9 +55,9 @@ void CheckQuery(const QString& sql);
 void CheckWrite(std::uint8_t position, const QString& sql, const QString& caller);
 
 // A statement of smDjbcA (isNew) or smDjbcU: the header and lines of the note lsh and no other,
-// never its state columns. True for a header update guarded by the entry time the client read
-// (`where lsh = '..' and lrsj = '..'`): it must change exactly one row, or the note was saved
-// by someone else since.
+// never its state columns. True for a header update guarded by the row version the client read
+// (`where lsh = '..' and bbh = n`): it must change exactly one row, or the note was written by
+// someone else since.
 bool CheckDocumentWrite(bool isNew, const QString& sql, const QString& lsh);
 
 // What the engine made of a statement, checked once it is prepared: a query must be a plain

@@ -19,7 +19,7 @@ namespace zn::server {
 namespace {
 
 // Version n is reached by script account_00n.sql; version 1 is account.sql itself.
-constexpr int kCurrentVersion = 5;
+constexpr int kCurrentVersion = 6;
 
 QString upgradeScript(int version)
 {

@@ -318,6 +318,21 @@ bool isPlainQuery(const QList<Token>& tokens)
     return true;
 }
 
+bool locksRows(const QList<Token>& tokens)
+{
+    for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        const Token& next = tokens[i + 1];
+        if (t.isWord("FOR") && next.isWord("UPDATE"))
+            return true;
+        // WITH LOCK, not a common table expression that happens to be named lock.
+        if (t.isWord("WITH") && next.isWord("LOCK") &&
+            !(i + 2 < tokens.size() && (tokens[i + 2].isWord("AS") || tokens[i + 2].isSymbol("("))))
+            return true;
+    }
+    return false;
+}
+
 bool isKeyCondition(const QList<Token>& where, const QString& column, const QString& value)
 {
     if (where.size() != 3 || !where[1].isSymbol("="))
@@ -338,7 +353,7 @@ bool isGuardedKeyCondition(const QList<Token>& where, const QString& column, con
     const QList<Token> guardPart = where.mid(4);
     return isKeyCondition(where.mid(0, 3), column, value) && guardPart[0].isName() &&
            guardPart[0].text == guard.toUpper() && guardPart[1].isSymbol("=") &&
-           guardPart[2].kind == Token::String;
+           (guardPart[2].kind == Token::String || guardPart[2].kind == Token::Number);
 }
 
 QString insertedLiteral(const WriteStatement& st, const QString& column)

@@ -46,12 +46,15 @@ bool parseWrite(const QList<Token>& tokens, WriteStatement& out, QString& why);
 // single statement.
 bool isPlainQuery(const QList<Token>& tokens);
 
+// True when a query would lock the rows it reads (FOR UPDATE, WITH LOCK), wherever it says so.
+bool locksRows(const QList<Token>& tokens);
+
 // True when the tokens are exactly `column = 'value'` (either side first), the shape of a
 // condition that picks one row by its key.
 bool isKeyCondition(const QList<Token>& where, const QString& column, const QString& value);
 
-// True when the tokens are exactly `column = 'value' AND guard = 'literal'`: the key condition of
-// a change that must find the row as the client last read it.
+// True when the tokens are exactly `column = 'value' AND guard = literal` (a string or a number):
+// the key condition of a change that must find the row as the client last read it.
 bool isGuardedKeyCondition(const QList<Token>& where, const QString& column, const QString& value,
                            const QString& guard);
 

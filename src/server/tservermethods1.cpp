@@ -9,6 +9,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "server/accessrules.h"
+#include "server/dberrortext.h"
 #include "server/documentnumbering.h"
 #include "server/loginthrottle.h"
 #include "server/querycache.h"
@@ -420,7 +421,7 @@ bool TServerMethods1::smExCmd(const WireValue& VarIn, WireValue& VarOut)
             tra.commit();
             Written(guard);
         } catch (const zn::db::DbError& e) {
-            out.ReStr = QStringLiteral("201101261431") + e.text();
+            out.ReStr = QStringLiteral("201101261431") + UserErrorText(e);
             Log(e.text() + QStringLiteral(" ML:") + current, kStatementFailed);
             return false;
         } catch (const zn::server::StatementRefused& e) {

@@ -8,6 +8,7 @@
 #include "platform/db/transaction.h"
 #include "server/accessrules.h"
 #include "server/bianhaoguize.h"
+#include "server/dberrortext.h"
 #include "server/documentnumbering.h"
 #include "server/sqltext.h"
 #include "server/sujukucaozuo.h"
@@ -67,10 +68,10 @@ Outcome ownStatement(const QString& text, const QVariantList& params)
 }
 
 // The database's refusal of a drawn document number by the table's unique key.
-bool isNumberClash(const QString& error, const QString& number)
+bool isNumberClash(const std::optional<zn::db::DbError>& error, const QString& number)
 {
-    return error.contains(QLatin1String("UNIQUE KEY")) &&
-           error.contains(QLatin1Char('\'') + number + QLatin1Char('\''));
+    return error && error->kind() == zn::db::DbErrorKind::UniqueViolation &&
+           error->text().contains(QLatin1Char('\'') + number + QLatin1Char('\''));
 }
 
 // Throws zn::rpc::WireError when the list is no array of texts.
@@ -128,9 +129,10 @@ bool readState(zn::db::Transaction& tra, const QString& header, const QString& l
 }
 
 // Runs the outcome's statements and commits; false, with reStr set and logged, at the first
-// failure (the transaction then rolls back as it goes).
+// failure (the transaction then rolls back as it goes). A database failure is kept in failure
+// when given.
 bool executeAndCommit(zn::db::Transaction& tra, const Outcome& outcome, QString& reStr,
-                      const QString& logFile)
+                      const QString& logFile, std::optional<zn::db::DbError>* failure = nullptr)
 {
     const Sql* current = nullptr;
     try {
@@ -155,7 +157,9 @@ bool executeAndCommit(zn::db::Transaction& tra, const Outcome& outcome, QString&
                   logFile, kClientStatementFailed);
         return false;
     } catch (const zn::db::DbError& e) {
-        reStr = outcome.clientStatements ? e.text() : QStringLiteral("数据库操作失败！");
+        reStr = outcome.clientStatements ? UserErrorText(e) : QStringLiteral("数据库操作失败！");
+        if (failure)
+            failure->emplace(e);
         const QString statement =
             current ? SpelledSql(current->text, current->params) : QStringLiteral("commit");
         ServerLog(e.text() + QStringLiteral(" sql: ") + statement, logFile,
@@ -254,13 +258,15 @@ bool TServerMethods1::insertNewDocument(const Guard& guard, const QString& table
         QStringList filled = statements;
         for (QString& s : filled)
             s.replace(kNumberPlaceholder, number).replace(kSerialPlaceholder, lsh);
-        if (executeAndCommit(tra, clientStatements(filled, true, lsh), reStr, m_ctx.logFile)) {
+        std::optional<zn::db::DbError> failure;
+        if (executeAndCommit(tra, clientStatements(filled, true, lsh), reStr, m_ctx.logFile,
+                             &failure)) {
             Written(guard);
             return true;
         }
         // A number the database already holds was not visible to the draw (a note committed
         // meanwhile, or one another transaction was changing): draw again past it.
-        const bool clash = isNumberClash(reStr, number);
+        const bool clash = isNumberClash(failure, number);
         if (!clash)
             m_numbering->GiveBack(dbDir, table, number);
         if (!clash || attempt == kDrawAttempts)

@@ -5,11 +5,13 @@
 #include "platform/dataset/datapacket.h"
 #include "platform/rpc/rpcclient.h"
 #include "platform/rpc/rpcserver.h"
+#include "server/accessrules.h"
 #include "server/tservermethods1.h"
 #include "serverfixture.h"
 #include "shared/gonyoumukuai.h"
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
+#include "testsupport.h"
 
 using namespace zn::server;
 
@@ -306,6 +308,80 @@ TEST_F(Authorisation, QueriesAreSelectsThatReadNoSecrets)
     EXPECT_EQ(employee.rowCount(), 1);
 }
 
+// A query that would lock rows is refused by the statement layer, before the engine sees it,
+// in every way a client runs queries; the words in a string or a comment lock nothing.
+TEST_F(Authorisation, QueriesThatLockRowsAreRefusedBeforeTheEngine)
+{
+    RpcClient client;
+    TsmDlYz_Out who;
+    ASSERT_TRUE(logIn(client, kAdmin, QString(), who));
+    const QString reason = QStringLiteral("查询不能锁定记录");
+    const auto refusals = [this, &reason] {
+        return QString::fromUtf8(zn::test::readFile(data.logFile())).count(reason);
+    };
+    const struct {
+        const char* sql;
+        bool locks;
+    } cases[] = {
+        {"select lsh from shdzb for update", true},
+        {"select lsh from shdzb where lsh = '1' FOR UPDATE OF yx", true},
+        {"select lsh from shdzb with lock", true},
+        {"select lsh from shdzb where lsh = '1' /* read */ with\nlock", true},
+        {"with t as (select lsh from shdzb) select lsh from t for update", true},
+        {"select 'for update' as a from xtsz", false},
+        {"select 'x' as \"WITH LOCK\" from xtsz", false},
+        {"select gsm from xtsz /* for update */", false},
+        {"select gsm from xtsz -- with lock\n", false},
+    };
+    int refused = 0;
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        for (const char* method : {"smGetSj", "smGetSj2"}) {
+            const TsmGetSj_in in{who.Id, who.YhOle, 2, WireValue::stringArray({sql})};
+            const Reply r = call(client, method, PackRecord(in), WireValue());
+            EXPECT_EQ(r.ok, !c.locks) << method << ": " << c.sql;
+            if (c.locks) {
+                EXPECT_EQ(r.reStr, QStringLiteral("201101261431数据库查询失败！")) << c.sql;
+                EXPECT_EQ(refusals(), ++refused) << method << ": " << c.sql;
+            }
+        }
+        // As a sync query: the change stands, nothing is relayed.
+        TsmExCmd_Out primed;
+        primed.Cmd.MessageID = 1135;
+        const TsmExCmd_in in{who.Id, who.YhOle, 3,
+                             WireValue::stringArray({QStringLiteral("update xtsz set gsm = 'x'")}),
+                             WireValue::stringArray({sql})};
+        const Reply r = call(client, "smExCmd", PackRecord(in), PackRecord(primed));
+        EXPECT_TRUE(r.ok) << c.sql;
+        EXPECT_EQ(UnpackRecord<TsmExCmd_Out>(r.params).Cmd.MessageID, c.locks ? -1 : 1135) << c.sql;
+        if (c.locks) {
+            EXPECT_EQ(refusals(), ++refused) << c.sql;
+        }
+    }
+}
+
+// Behind the statement layer the engine refuses them on its own: FOR UPDATE by the kind check
+// (the engine calls it a select for update), WITH LOCK, which the engine calls a plain select,
+// only by the read-only transaction queries run in.
+TEST_F(Authorisation, TheEngineRefusesLockingQueriesToo)
+{
+    zn::db::ConnectionSettings s;
+    s.database = data.path() + QStringLiteral("/") + kShop + QStringLiteral("/data.mdb");
+    zn::db::Connection con = zn::db::Connection::attach(s);
+    zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
+    EXPECT_THROW(
+        zn::db::query(tra, QStringLiteral("select lsh from shdzb for update"), {}, RequireQuery()),
+        StatementRefused);
+    try {
+        zn::db::query(tra, QStringLiteral("select lsh from shdzb with lock"), {}, RequireQuery());
+        ADD_FAILURE() << "with lock ran";
+    } catch (const zn::db::DbError& e) {
+        EXPECT_TRUE(e.text().contains(QLatin1String("read-only transaction"))) << e.what();
+    }
+    EXPECT_NO_THROW(
+        zn::db::query(tra, QStringLiteral("select lsh from shdzb"), {}, RequireQuery()));
+}
+
 TEST_F(Authorisation, QueriesRunReadOnly)
 {
     // A selectable procedure that writes, as a hand-made one might.
@@ -373,12 +449,18 @@ TEST_F(Authorisation, DocumentMethodsUseTheNotesOwnPositions)
         {"update shdzb set ysh = 1 where lsh = '%1'", false},
         {"update shdzb set mxje = 1 where lsh = '%1'", false},
         {"update shdzb set djje = 5 where lsh = '%1' or lsh = '%2'", false},
-        // The entry-time guard: only after the key, only on lrsj, nothing more.
+        // The version guard: only after the key, only on bbh, nothing more; the version as
+        // read or the save is refused. The note was written twice above (its update, and its
+        // line totals by the line insert), so it is at version 2.
+        {"update shdzb set djje = 6 where lsh = '%1' and bbh = 0", false},
+        {"update shdzb set djje = 6 where lsh = '%1' and bbh = 2", true},
+        {"update shdzb set djje = 7 where lsh = '%1' and bbh = '3'", true},
+        {"update shdzb set djje = 5 where lsh = '%2' and bbh = 4", false},
         {"update shdzb set djje = 5 where lsh = '%1' and lrsj = '2000-01-01 00:00:00.000'", false},
-        {"update shdzb set djje = 5 where lsh = '%2' and lrsj = '2000-01-01 00:00:00.000'", false},
         {"update shdzb set djje = 5 where lsh = '%1' and yx = '1'", false},
-        {"update shdzb set djje = 5 where lsh = '%1' and lrsj = '2000-01-01' or lsh = '%2'", false},
-        {"update shdzb set djje = 5 where lrsj = '2000-01-01' and lsh = '%1'", false},
+        {"update shdzb set djje = 5 where lsh = '%1' and bbh = 3 or lsh = '%2'", false},
+        {"update shdzb set djje = 5 where bbh = 3 and lsh = '%1'", false},
+        {"update shdzb set bbh = 0 where lsh = '%1'", false},
         {"update xtsz set gsm = '%1'", false},
     };
     for (const auto& c : changes) {

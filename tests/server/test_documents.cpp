@@ -405,9 +405,8 @@ TEST_F(Documents, NewNoteFailures)
          QStringLiteral("该操作需要：") + QxName(8) + QStringLiteral(" 权限"), false},
         {"rule not readable", noRules, newNote(1), "shdzbst", 1, "取得编号规则失败！", false},
         {"no such document table", who, newNote(1), "no such", 1, "取得编号规则失败！", false},
-        {"a line fails", who, badLine, "shdzbst", 1, "Dynamic SQL Error", true},
-        {"unknown handler", who, unknownHandler, "shdzbst", 1,
-         "violation of FOREIGN KEY constraint", true},
+        {"a line fails", who, badLine, "shdzbst", 1, "语句有误，数据库无法执行！", true},
+        {"unknown handler", who, unknownHandler, "shdzbst", 1, "经手人不在员工资料中！", true},
     };
     for (const Case& c : cases) {
         const Saved s = saveNew(c.who, c.sql, {}, c.table, c.qx);
@@ -563,23 +562,25 @@ TEST_F(Documents, ClientValuesCannotChangeTheStatements)
     EXPECT_TRUE(log.contains("不支持的单据表：nosuchview"));
 }
 
-// Two editors opened the same note; the second save must not overwrite the first.
-TEST_F(Documents, AChangeGuardedByTheEntryTimeFindsTheNoteAsRead)
+// Two editors opened the same note; the second save must not overwrite the first, nor a save
+// the changes the list made meanwhile.
+TEST_F(Documents, AChangeGuardedByTheRowVersionFindsTheNoteAsRead)
 {
     const QString db = QStringLiteral("shop01/data.mdb");
     addDocument(QStringLiteral("G1"), 1, 0);
-    data.exec(db, QStringLiteral("update shdzb set lrsj = '2011-02-27 09:00:00.123' where lsh = "
-                                 "'G1'"));
     data.exec(db, QStringLiteral("insert into shdcb (lsh, xh, spmc) values ('G1', 1, '螺丝')"));
-    const MemDataSet read =
-        data.query(db, QStringLiteral("select lrsj from shdzb where lsh = 'G1'"));
-    const QString asRead = zn::sql::TimestampLiteral(read.value(0, 0).toDateTime());
+    const auto version = [&] {
+        return data.query(db, QStringLiteral("select bbh from shdzbst where lsh = 'G1'"))
+            .value(0, 0)
+            .toLongLong();
+    };
     const TsmDlYz_Out who = login();
-    const auto save = [&](const char* remark, const QString& guard) {
+    const auto save = [&](const char* remark, qint64 asRead) {
         const QStringList sql{
             QStringLiteral("update shdzb set bz = '%1', lrsj = current_timestamp where lsh = 'G1' "
-                           "and lrsj = %2")
-                .arg(QString::fromUtf8(remark), guard),
+                           "and bbh = %2")
+                .arg(QString::fromUtf8(remark))
+                .arg(asRead),
             QStringLiteral("delete from shdcb where lsh = 'G1'"),
             QStringLiteral("insert into shdcb (lsh, xh, spmc) values ('G1', 1, '%1')")
                 .arg(QString::fromUtf8(remark))};
@@ -590,14 +591,100 @@ TEST_F(Documents, AChangeGuardedByTheEntryTimeFindsTheNoteAsRead)
             out);
         return std::pair{ok, UnpackRecord<TsmDjbcU_out>(out).ReStr};
     };
+    const std::pair refused{false, QString::fromUtf8(kNoteChangedByOther)};
 
+    const qint64 asRead = version();
     EXPECT_EQ(save("first", asRead), std::pair(true, QString()));
-    const auto second = save("second", asRead);
-    EXPECT_FALSE(second.first);
-    EXPECT_EQ(second.second, QString::fromUtf8(kNoteChangedByOther));
+    EXPECT_EQ(save("second", asRead), refused);
     EXPECT_EQ(count("select count(*) from shdzb where lsh = 'G1' and bz = 'first'"), 1);
     EXPECT_EQ(count("select count(*) from shdcb where lsh = 'G1' and spmc = 'first'"), 1);
     EXPECT_EQ(count("select count(*) from shdcb where lsh = 'G1'"), 1);
+
+    // A payment entered in the list between reading and saving is not overwritten either.
+    const qint64 beforePayment = version();
+    TsmExCmd_Out primed;
+    WireValue out = PackRecord(primed);
+    ASSERT_TRUE(methods->smExCmd(
+        PackRecord(TsmExCmd_in{
+            who.Id, who.YhOle, 16,
+            WireValue::stringArray({"update shdzb set yisje = 7 where lsh = 'G1'"}), WireValue()}),
+        out));
+    EXPECT_EQ(save("third", beforePayment), refused);
+    EXPECT_EQ(save("third", version()), std::pair(true, QString()));
+    EXPECT_EQ(count("select count(*) from shdzb where lsh = 'G1' and bz = 'third'"), 1);
+}
+
+// The entry time is the note's: the list's actions and the server's state changes leave it as
+// the last save by the editor stamped it.
+TEST_F(Documents, OnlyTheEditorStampsTheEntryTime)
+{
+    const QString db = QStringLiteral("shop01/data.mdb");
+    const TsmDlYz_Out who = login();
+    const Saved saved = saveNew(who, newNote(1));
+    ASSERT_TRUE(saved.ok) << saved.out.ReStr.toStdString();
+    const QString lsh = saved.out.Lsh;
+    // As if entered long ago: a statement may stamp the time, never set it, so only the
+    // table's owner can put it back.
+    data.exec(db, QStringLiteral("alter trigger shdzb_biu inactive"));
+    data.exec(db, QStringLiteral("update shdzb set lrsj = '2025-03-01 08:00:00' where lsh = ?"),
+              {lsh});
+    data.exec(db, QStringLiteral("alter trigger shdzb_biu active"));
+    const auto entered = [&] {
+        return data.query(db, QStringLiteral("select lrsj from shdzb where lsh = '%1'").arg(lsh))
+            .value(0, 0)
+            .toDateTime();
+    };
+    const QDateTime longAgo(QDate(2025, 3, 1), QTime(8, 0));
+    ASSERT_EQ(entered(), longAgo);
+    const auto exCmd = [&](std::uint8_t qx, const QString& sql) {
+        WireValue out = PackRecord(TsmExCmd_Out{});
+        return methods->smExCmd(PackRecord(TsmExCmd_in{who.Id, who.YhOle, qx,
+                                                       WireValue::stringArray({sql}), WireValue()}),
+                                out);
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> run;
+    } steps[] = {
+        {"discount",
+         [&] {
+             return exCmd(17, QStringLiteral("update shdzb set yhje = 1, YINSJE = djje - 1 where "
+                                             "lsh = '%1'")
+                                  .arg(lsh));
+         }},
+        {"payment",
+         [&] {
+             return exCmd(16,
+                          QStringLiteral("update shdzb set yisje = 2 where lsh = '%1'").arg(lsh));
+         }},
+        {"batch settlement",
+         [&] {
+             return exCmd(18, QStringLiteral("update shdzb set yisje = yinsje where djbh "
+                                             "in('No.20110227001') and yx = 1 and yisje < yinsje"));
+         }},
+        {"audit", [&] { return act(*methods, who, Action::Audit, lsh, "shdzb").ok; }},
+        {"withdraw", [&] { return act(*methods, who, Action::Withdraw, lsh, "shdzb").ok; }},
+        {"void", [&] { return act(*methods, who, Action::Void, lsh, "shdzb").ok; }},
+        {"make valid", [&] { return act(*methods, who, Action::MakeValid, lsh, "shdzb").ok; }},
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(step.run()) << step.name;
+        EXPECT_EQ(entered(), longAgo) << step.name;
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from shdzb where yisje = 29 and ysh = 0")), 1);
+
+    // The editor's own save stamps it anew.
+    EXPECT_TRUE(act(*methods, who, Action::Update, lsh, "shdzbst").ok);
+    EXPECT_EQ(entered(), longAgo);
+    const QStringList edit{
+        QStringLiteral("update shdzb set bz = 'edited', lrsj = current_timestamp where lsh = '%1'")
+            .arg(lsh)};
+    WireValue out = PackRecord(TsmDjbcU_out{});
+    ASSERT_TRUE(
+        methods->smDjbcU(PackRecord(TsmDjbcU_in{who.Id, who.YhOle, 9, WireValue::stringArray(edit),
+                                                WireValue(), QStringLiteral("shdzbst"), lsh}),
+                         out));
+    EXPECT_GT(entered(), longAgo);
 }
 
 TEST_F(Documents, DeletingANoteTwiceRelaysTwice)

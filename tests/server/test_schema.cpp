@@ -418,7 +418,7 @@ TEST_F(SchemaTest, NewNoteIsValidUnauditedAndStamped)
 }
 
 // Every note carries its lines' count and sums, whatever writes the lines; a change of them
-// alone leaves the entry time that guards the note's changes.
+// alone leaves the entry time.
 TEST_F(SchemaTest, NoteCarriesItsLineTotals)
 {
     addBasicData();
@@ -454,6 +454,38 @@ TEST_F(SchemaTest, NoteCarriesItsLineTotals)
     EXPECT_EQ(totals("L2"), QStringLiteral("0 0.0000 0.0000"));
     exec(m_conn, QStringLiteral("delete from shdzb where lsh = 'L1'"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from shdcb")), 0);
+}
+
+// The row version moves with every write of a note, whatever the statement says of it; the
+// entry time only when a statement stamps it.
+TEST_F(SchemaTest, VersionCountsEveryWriteWhileTheEntryTimeStays)
+{
+    addBasicData();  // L1 with two lines: each line's insert wrote the header's totals
+    const auto state = [this] {
+        const auto ds =
+            select(m_conn, QStringLiteral("select bbh, lrsj from shdzbst where lsh = 'L1'"));
+        return std::pair{ds.value(0, 0).toInt(), ds.value(0, 1).toDateTime()};
+    };
+    const auto [inserted, entered] = state();
+    EXPECT_EQ(inserted, 2);
+    const char* writes[] = {
+        "update shdzb set yisje = 5 where lsh = 'L1'",
+        "update shdzb set yhje = 1, yinsje = djje - 1 where lsh = 'L1'",
+        "update shdzb set sh = '张三', shsj = current_timestamp, ysh = 1 where lsh = 'L1'",
+        "update shdzb set yx = 0 where lsh = 'L1'",
+        "update shdzb set bbh = 99 where lsh = 'L1'",
+        "update shdzb set lrsj = lrsj where lsh = 'L1'",
+        "delete from shdcb where lsh = 'L1' and xh = 2",
+    };
+    int expected = inserted;
+    for (const char* sql : writes) {
+        exec(m_conn, QString::fromUtf8(sql));
+        EXPECT_EQ(state(), std::pair(++expected, entered)) << sql;
+    }
+    exec(m_conn, QStringLiteral("update shdzb set lrsj = '2000-1-1' where lsh = 'L1'"));
+    const auto [version, stamped] = state();
+    EXPECT_EQ(version, expected + 1);
+    EXPECT_GE(stamped, entered);
 }
 
 // ---------------------------------------------------------------- views

@@ -343,9 +343,9 @@ TEST_F(Methods, AFailingStatementRollsBackTheEarlierOnes)
                                     kSpzlInsert.arg(QStringLiteral("3"), QStringLiteral("丙"))},
                                    WireValue(), ok);
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(
-        out.ReStr.startsWith(QStringLiteral("201101261431violation of PRIMARY or UNIQUE KEY")))
-        << out.ReStr.toStdString();
+    EXPECT_EQ(out.ReStr,
+              QStringLiteral("201101261431数据库中已存在相同的记录！ [PRIMARY or UNIQUE KEY]"));
+    EXPECT_TRUE(zn::test::readFile(data.logFile()).contains("violation of PRIMARY or UNIQUE KEY"));
     EXPECT_EQ(data.query(QStringLiteral("shop01/data.mdb"), QStringLiteral("select id from spzl"))
                   .rowCount(),
               0);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -94,9 +95,9 @@ protected:
     // Where the subclass puts the header and the lines, and its part of the bottom bar.
     QVBoxLayout* Body() const { return fBody; }
     QHBoxLayout* BottomBar() const { return fBottom; }
-    // The header's entry time as loaded (edit mode), which the save carries so that a note
-    // saved meanwhile by someone else is not overwritten; invalid when unknown.
-    QDateTime fLoadedLrsj;
+    // The header's row version as loaded (edit mode), which the save carries so that a note
+    // written meanwhile by someone else is not overwritten; none when unknown.
+    std::optional<qint64> fLoadedVersion;
 
     void OnShown() override;
     bool FirstLoad() override;

@@ -437,7 +437,8 @@ bool TFrmSonHuoDanXinXi::FillCtrls()
     QList<zn::data::MemDataSet> out;
     {
         const BusyScope busy = Busy();
-        if (!Dm().dmQuery({Zbzd.GetSql() + QStringLiteral(" from ") + zStName + where,
+        // The row version comes with the header it belongs to, in the same statement.
+        if (!Dm().dmQuery({Zbzd.GetSql() + QStringLiteral(",bbh from ") + zStName + where,
                            Cbzd.GetSql() + QStringLiteral(" from ") + cStName + where},
                           out, busy.TiShi(), QxNone))
             return false;
@@ -472,7 +473,10 @@ bool TFrmSonHuoDanXinXi::FillCtrls()
     EdtYuSuFeiYon->setText(amount("ysfy"));
     EdtYouHuiJinE->setText(amount("yhje"));
     EdtYiSouJinE->setText(amount("yisje"));
-    fLoadedLrsj = header.fieldValue(QStringLiteral("lrsj")).toDateTime();
+    const QVariant version = header.fieldValue(QStringLiteral("bbh"));
+    fLoadedVersion.reset();
+    if (version.isValid() && !version.isNull())
+        fLoadedVersion = version.toLongLong();
     fLines->LoadLines(out[1]);
     // The stored amounts, as saved, rather than what the lines add up to.
     EdtDanJuJinE->setText(amount("djje"));
@@ -554,7 +558,7 @@ QStringList TFrmSonHuoDanXinXi::SetSaveSql()
     } else if (DanJuXianShiFangShi == ModeEdit) {
         lsh = fLSH;
         // The note as this editor read it: a save by someone else since is refused whole.
-        sql << ChangedNoteHeaderSql(zTbName, h, AmountDecimals(), fLSH, fLoadedLrsj)
+        sql << ChangedNoteHeaderSql(zTbName, h, AmountDecimals(), fLSH, fLoadedVersion)
             << NoteLinesDeleteSql(cTbName, fLSH);
     } else {
         ShowInfo(QStringLiteral("传入参数错误，无法获得sql！"));

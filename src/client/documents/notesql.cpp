@@ -55,11 +55,11 @@ QString NewNoteHeaderSql(const QString& table, const NoteHeaderValues& h, int am
 }
 
 QString ChangedNoteHeaderSql(const QString& table, const NoteHeaderValues& h, int amountDecimals,
-                             const QString& lsh, const QDateTime& loadedLrsj)
+                             const QString& lsh, std::optional<qint64> loadedVersion)
 {
     QString where = QStringLiteral(" where lsh = ") + Quoted(lsh);
-    if (loadedLrsj.isValid())
-        where += QStringLiteral(" and lrsj = ") + zn::sql::TimestampLiteral(loadedLrsj);
+    if (loadedVersion)
+        where += QStringLiteral(" and bbh = ") + QString::number(*loadedVersion);
     const QList<std::pair<const char*, QString>> sets{
         {"djbh", Quoted(h.djbh)},
         {"ddh", Quoted(h.ddh)},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -30,10 +31,11 @@ struct NoteHeaderValues {
 
 // A new note's header, with the placeholders for its serial and number.
 QString NewNoteHeaderSql(const QString& table, const NoteHeaderValues& h, int amountDecimals);
-// A saved note's header. With loadedLrsj valid, a note saved by someone else since it was read
-// is left alone (the update changes no row).
+// A saved note's header. With the row version (bbh) the editor read, a note written by someone
+// else since it was read is left alone (the update changes no row, and the server refuses the
+// save).
 QString ChangedNoteHeaderSql(const QString& table, const NoteHeaderValues& h, int amountDecimals,
-                             const QString& lsh, const QDateTime& loadedLrsj);
+                             const QString& lsh, std::optional<qint64> loadedVersion);
 QString NoteLinesDeleteSql(const QString& table, const QString& lsh);
 
 // One cell of a line: its column of the line model and its text as shown.

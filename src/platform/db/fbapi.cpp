@@ -18,12 +18,31 @@ IUtil* util()
     return u;
 }
 
+namespace {
+
+// The error codes of a status vector: each isc_arg_gds entry, its arguments skipped.
+QList<qint64> errorCodes(const ISC_STATUS* v)
+{
+    QList<qint64> codes;
+    while (v && *v != isc_arg_end) {
+        const ISC_STATUS arg = *v++;
+        if (arg == isc_arg_gds)
+            codes << qint64(*v);
+        // A counted string takes its length and its pointer.
+        v += arg == isc_arg_cstring ? 2 : 1;
+    }
+    return codes;
+}
+
+}  // namespace
+
 DbError toDbError(const FbException& e)
 {
     char buffer[4096];
     const unsigned n = util()->formatStatus(buffer, sizeof buffer - 1, e.getStatus());
     const QString text = QString::fromUtf8(buffer, qsizetype(qMin<unsigned>(n, sizeof buffer - 1)));
-    return DbError(text.trimmed(), isc_sqlcode(e.getStatus()->getErrors()));
+    const ISC_STATUS* errors = e.getStatus()->getErrors();
+    return DbError(text.trimmed(), isc_sqlcode(errors), {}, errorCodes(errors));
 }
 
 namespace {

@@ -124,7 +124,7 @@ void executeScript(Connection& connection, const QString& script)
             execute(tra, stmt);
             tra.commit();
         } catch (const DbError& e) {
-            throw DbError(e.text(), e.sqlCode(), stmt);
+            throw DbError(e.text(), e.sqlCode(), stmt, e.codes());
         }
     }
 }

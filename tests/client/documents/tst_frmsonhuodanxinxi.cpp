@@ -29,6 +29,9 @@ namespace {
 const QString kHeaderColumns = QStringLiteral(
     "select LSH,DJBH,DDH,KHMC,SHR,SHDH,SHDZ,JSR,CYDW,CYR,CYDH,YDHM,YSFY,DJJE,YISJE,YHJE,FPHM,YWRQ,"
     "LRSJ,CZY,BZ,YX,SH,WLDWLBBH,SHSJ,YGLBBH,YJQ,YINSJE,ysye,YSH from shdzbst");
+// The editor loads the row version with the header.
+const QString kLoadColumns =
+    QString(kHeaderColumns).replace(QStringLiteral(" from "), QStringLiteral(",bbh from "));
 
 MemDataSet header(const QString& lsh)
 {
@@ -45,8 +48,9 @@ MemDataSet header(const QString& lsh)
         add(name, FieldType::String);
     add("ywrq", FieldType::Date);
     add("lrsj", FieldType::DateTime);
+    add("bbh", FieldType::Int32);
     ds.appendRow({lsh, "SHD-0007", "东方贸易", "默认员工", "it's", "25", "0", "25", "0", "0",
-                  QDate(2011, 2, 27), QDateTime(QDate(2011, 2, 27), QTime(9, 30, 15, 123))});
+                  QDate(2011, 2, 27), QDateTime(QDate(2011, 2, 27), QTime(9, 30, 15, 123)), 4});
     return ds;
 }
 
@@ -211,7 +215,7 @@ void TstFrmSonHuoDanXinXi::addingSendsThePlaceholders()
 
 void TstFrmSonHuoDanXinXi::savedNumberLosesItsSpaces()
 {
-    remote->answer(kHeaderColumns + QStringLiteral(" where lsh = 'L1'"), header("L1"));
+    remote->answer(kLoadColumns + QStringLiteral(" where lsh = 'L1'"), header("L1"));
     remote->answer([](const QString& s) { return s.contains(QStringLiteral(" from shdcb ")); },
                    lines());
     open(TFrmDanJuXinXiBase::ModeEdit, QStringLiteral("L1"));
@@ -292,14 +296,14 @@ void TstFrmSonHuoDanXinXi::checks()
 
 void TstFrmSonHuoDanXinXi::editingSendsUpdateDeleteAndLines()
 {
-    remote->answer(kHeaderColumns + QStringLiteral(" where lsh = 'L1'"), header("L1"));
+    remote->answer(kLoadColumns + QStringLiteral(" where lsh = 'L1'"), header("L1"));
     remote->answer([](const QString& s) { return s.contains(QStringLiteral(" from shdcb ")); },
                    lines());
     open(TFrmDanJuXinXiBase::ModeEdit, QStringLiteral("L1"));
     QCOMPARE(form->windowTitle(), QStringLiteral("送货单信息 @ 修改"));
     QVERIFY(!form->chkAfterSaveAdd->isVisible());
     const FakeRemote::Call load = remote->calls().first();
-    QCOMPARE(load.statements.value(0), kHeaderColumns + QStringLiteral(" where lsh = 'L1'"));
+    QCOMPARE(load.statements.value(0), kLoadColumns + QStringLiteral(" where lsh = 'L1'"));
     QCOMPARE(load.statements.value(1),
              QStringLiteral("select lsh,XH,SPMC,XHGG,DW,DJ,SL,JE,BZ from shdcb where lsh = 'L1'"));
     QCOMPARE(form->EdtDjbh->text(), QStringLiteral("SHD-0007"));
@@ -320,7 +324,7 @@ void TstFrmSonHuoDanXinXi::editingSendsUpdateDeleteAndLines()
                        "= '', ydhm = '', ysfy = 0.00, djje = 25.00, yisje = 0.00, yinsje = "
                        "25.00, yhje = 0.00, fphm = '', ywrq = '2011-2-27', lrsj = "
                        "current_timestamp, czy = '%1', bz = 'it''s' where lsh = 'L1' and "
-                       "lrsj = '2011-02-27 09:30:15.123'")
+                       "bbh = 4")
             .arg(CurrentUser().Name));
     QCOMPARE(save.statements[1], QStringLiteral("delete from shdcb where lsh = 'L1'"));
     QVERIFY(save.statements[2].startsWith(QStringLiteral("insert into shdcb(lsh, xh, ")));
@@ -591,7 +595,7 @@ void TstFrmSonHuoDanXinXi::saveErrors()
 
 void TstFrmSonHuoDanXinXi::viewModeOnlyPrints()
 {
-    remote->answer(kHeaderColumns + QStringLiteral(" where lsh = 'L1'"), header("L1"));
+    remote->answer(kLoadColumns + QStringLiteral(" where lsh = 'L1'"), header("L1"));
     remote->answer([](const QString& s) { return s.contains(QStringLiteral(" from shdcb ")); },
                    lines());
     open(TFrmDanJuXinXiBase::ModeView, QStringLiteral("L1"));
@@ -620,7 +624,7 @@ void TstFrmSonHuoDanXinXi::wrongModeAndMissingNote()
     boxes->shown.clear();
     MemDataSet none = header(QStringLiteral("X"));
     none.clearRows();
-    remote->answer(kHeaderColumns + QStringLiteral(" where lsh = 'GONE'"), none);
+    remote->answer(kLoadColumns + QStringLiteral(" where lsh = 'GONE'"), none);
     remote->answer([](const QString& s) { return s.contains(QStringLiteral(" from shdcb ")); },
                    lines());
     open(TFrmDanJuXinXiBase::ModeEdit, QStringLiteral("GONE"));
