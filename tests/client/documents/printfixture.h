@@ -10,6 +10,7 @@
 #include "client/documents/frmdanjumubanxuanze.h"
 #include "client/documents/printtemplates.h"
 #include "shared/gonyoumukuai.h"
+#include "testsupport.h"
 #include "whenmodal.h"
 
 namespace zn::test {
@@ -19,7 +20,7 @@ namespace zn::test {
 inline void InstallDefaultTemplates()
 {
     const QString repository =
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../../templates"));
+        QDir(zn::test::sourceDir(__FILE__)).filePath(QStringLiteral("../../../templates"));
     CopyFolder(repository + QStringLiteral("/defzt"),
                zn::client::AppInfo().AppPath + QStringLiteral("defzt"));
     zn::client::CurrentPrinterName() = zn::client::kPdfPrinterName;

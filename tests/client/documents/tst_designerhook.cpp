@@ -16,6 +16,7 @@
 #include "client/documents/printtemplates.h"
 #include "platform/report/designer.h"
 #include "shared/gonyoumukuai.h"
+#include "testsupport.h"
 #include "whenmodal.h"
 
 using namespace zn::client;
@@ -61,10 +62,9 @@ void TstDesignerHook::init()
                        local + QStringLiteral("Set.Ini")};
     XtszInfo() = TXtszInfo();
     XtszInfo().GonSiMin = QStringLiteral("泽摩五金商行");
-    CopyFolder(QFileInfo(QStringLiteral(__FILE__))
-                   .dir()
-                   .filePath(QStringLiteral("../../../templates/defzt")),
-               AppInfo().AppPath + QStringLiteral("defzt"));
+    CopyFolder(
+        QDir(zn::test::sourceDir(__FILE__)).filePath(QStringLiteral("../../../templates/defzt")),
+        AppInfo().AppPath + QStringLiteral("defzt"));
     CurrentPrinterName() = kPdfPrinterName;
     boxes = std::make_unique<BoxRecorder>();
     dm = std::make_unique<TDm1>();

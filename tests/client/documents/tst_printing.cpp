@@ -31,6 +31,7 @@
 #include "platform/report/reportpreview.h"
 #include "shared/gonyoumukuai.h"
 #include "shared/inicaozuo.h"
+#include "testsupport.h"
 #include "whenmodal.h"
 
 using namespace zn::client;
@@ -48,7 +49,7 @@ const QString kHalf = QStringLiteral("241二等分送货单");
 
 QString RepositoryTemplates()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../../templates"));
+    return QDir(zn::test::sourceDir(__FILE__)).filePath(QStringLiteral("../../../templates"));
 }
 
 void AddFields(MemDataSet& ds, std::initializer_list<std::pair<const char*, FieldType>> fields)
@@ -244,7 +245,7 @@ MemDataSet Conditions()
 bool MatchesGolden(const zn::report::Document& doc, const QString& name)
 {
     const QString path =
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name);
+        QDir(zn::test::sourceDir(__FILE__)).filePath(QStringLiteral("golden/") + name);
     const QByteArray dump = zn::report::DumpDocument(doc).toUtf8();
     QFile file(path);
     if (qEnvironmentVariableIsSet("ZN_UPDATE_GOLDEN"))

@@ -138,7 +138,7 @@ TEST(XmlPacket, DecimalsTravelAsExactText)
 // Packets of a small sample are kept as golden files; ZN_UPDATE_GOLDEN=1 rewrites them.
 QString goldenPath(const char* name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(u"golden/" + str(name));
+    return QDir(zn::test::sourceDir(__FILE__)).filePath(u"golden/" + str(name));
 }
 
 void expectGolden(const char* name, const QByteArray& actual)

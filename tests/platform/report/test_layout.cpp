@@ -31,7 +31,7 @@ namespace {
 
 QString here(const QString& relative)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(relative);
+    return QDir(zn::test::sourceDir(__FILE__)).filePath(relative);
 }
 
 ReportTemplate fixture(const char* name)

@@ -72,9 +72,8 @@ protected:
         write("header.xml", zn::data::toXmlPacket(header));
         write("lines.xml", zn::data::toXmlPacket(lines));
         write("company.xml", zn::data::toXmlPacket(company));
-        m_template = QFileInfo(QString::fromUtf8(__FILE__))
-                         .dir()
-                         .filePath(QStringLiteral("fixtures/cli_note.fr3"));
+        m_template =
+            QDir(zn::test::sourceDir(__FILE__)).filePath(QStringLiteral("fixtures/cli_note.fr3"));
     }
 
     void write(const char* name, const QString& text)

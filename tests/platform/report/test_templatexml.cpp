@@ -20,7 +20,7 @@ QString str(const char* s)
 
 QString fixturePath(const char* name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(u"fixtures/" + str(name));
+    return QDir(zn::test::sourceDir(__FILE__)).filePath(u"fixtures/" + str(name));
 }
 
 TextObject text(const char* name, int left, int top, int width, int height, const char* content)

@@ -21,6 +21,7 @@
 #include "platform/report/designerpickers.h"
 #include "platform/report/designerproperties.h"
 #include "platform/report/templatexml.h"
+#include "testsupport.h"
 
 using namespace zn::report;
 using zn::data::FieldDef;
@@ -33,7 +34,7 @@ namespace {
 
 QString sourcePath(const QString& relative)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(relative);
+    return QDir(zn::test::sourceDir(__FILE__)).filePath(relative);
 }
 
 // The page header's title and address, and the master band's first two texts.
