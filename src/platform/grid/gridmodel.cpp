@@ -126,6 +126,20 @@ void GridModel::setCaption(int section, const QString& caption)
     emit headerDataChanged(Qt::Horizontal, section, section);
 }
 
+void GridModel::setTitleMark(int section, const QString& mark)
+{
+    if (m_columns[section].titleMark == mark)
+        return;
+    m_columns[section].titleMark = mark;
+    emit headerDataChanged(Qt::Horizontal, section, section);
+}
+
+QString GridModel::title(int section) const
+{
+    const GridColumn& c = m_columns[section];
+    return (c.caption.isEmpty() ? c.fieldName : c.caption) + c.titleMark;
+}
+
 int GridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_source.rowCount();
@@ -175,8 +189,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return QVariant::fromValue(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return {};
-    const GridColumn& c = m_columns[section];
-    return c.caption.isEmpty() ? c.fieldName : c.caption;
+    return title(section);
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const

@@ -37,6 +37,9 @@ public:
     GridColumn& column(int section) { return m_columns[section]; }
     const GridColumn& column(int section) const { return m_columns[section]; }
     void setCaption(int section, const QString& caption);
+    void setTitleMark(int section, const QString& mark);
+    // What the title shows: the caption (or the field name), then the mark.
+    QString title(int section) const;
     int fieldOf(int section) const { return m_fields.value(section, -1); }
     bool showsCheckBox(int section) const { return m_checkBoxes && m_columns[section].checkBox; }
 
