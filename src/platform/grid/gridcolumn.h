@@ -8,9 +8,6 @@ namespace zn::grid {
 struct GridColumn {
     QString fieldName;
     QString caption;  // empty: the field name
-    // Shown after the caption in the title only (a sort arrow); never part of the caption, so
-    // an export or a dialog that names the column does not carry it.
-    QString titleMark;
     int width = 80;
     Qt::Alignment alignment = Qt::AlignLeft;  // horizontal part only
     bool visible = true;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QStringList>
 
 #include "platform/dataset/datasetmodel.h"
 #include "platform/grid/gridcolumn.h"
@@ -57,6 +58,9 @@ private:
     data::DataSetModel m_source;
     QList<GridColumn> m_columns;
     QList<int> m_fields;  // dataset field of each column
+    // Shown after each caption in the title only (a sort arrow): never part of the caption, so
+    // an export or a dialog that names the column does not carry it.
+    QStringList m_marks;
     bool m_checkBoxes = true;
 };
 

@@ -575,6 +575,8 @@ void TstJiBenZiLiaoGuanLi::newFilterOrSearchStartsAtPageOne()
 {
     QFETCH(QString, action);
     open(101);
+    remote->answer([](const QString& s) { return startsWith(s, QStringLiteral("select count")); },
+                   count(101));
     list->tv1->setCurrentItem(node("A"));
     list->pager->lastPage();
     QCOMPARE(list->pager->currentPage(), 3);

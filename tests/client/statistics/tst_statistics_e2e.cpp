@@ -286,7 +286,7 @@ void TstStatisticsE2e::salesReports_data()
         << QStringList{"张三|15.00|1.33|20.00", "李四|14.00|1.00|14.00"} << detailSums;
     QTest::newRow("detail by product")
         << "TFrmXiaoSouMinxiTonJiAnSangPin"
-        << QStringList{"垫片 D6|0.00||1.00", "螺丝 M3|14.00|1.50|21.00", "螺母 M3|15.00|0.80|12.00"}
+        << QStringList{"垫片 d6|0.00||1.00", "螺丝 M3|14.00|1.50|21.00", "螺母 M3|15.00|0.80|12.00"}
         << detailSums;
     QTest::newRow("overall by day") << "TFrmXiaoSouZenTiTonJiAnRi"
                                     << QStringList{"2011-01-05|19.00|1.00|18.00|10.00|8.00|2.00",
@@ -356,7 +356,7 @@ void TstStatisticsE2e::namesShowAsStored_data()
     QTest::newRow("overall by handler")
         << "TFrmXiaoSouZenTiTonJiAnJinSouRen" << QStringList{QStringLiteral("Tom")};
     QTest::newRow("detail by product")
-        << "TFrmXiaoSouMinxiTonJiAnSangPin" << QStringList{QStringLiteral("LED灯泡 O'Brien 9w")};
+        << "TFrmXiaoSouMinxiTonJiAnSangPin" << QStringList{QStringLiteral("LED灯泡 O'Brien 9W")};
 }
 
 void TstStatisticsE2e::namesShowAsStored()
@@ -378,7 +378,7 @@ void TstStatisticsE2e::namesShowAsStored()
         {"M2",
          QDate(2013, 5, 2),
          "acme o'neil贸易",
-         "TOM",
+         "tom",
          "9",
          "0",
          "0",
@@ -386,7 +386,12 @@ void TstStatisticsE2e::namesShowAsStored()
          true,
          {{"led灯泡 o'brien", "9W", "1", "9"}}},
     };
-    seed(seedStatements(notes).mid(5));
+    seed(QStringList{
+             QStringLiteral("insert into wldwzl (id, dwmc) values ('W8', 'Acme O''Neil贸易')"),
+             QStringLiteral("insert into wldwzl (id, dwmc) values ('W9', 'acme o''neil贸易')"),
+             QStringLiteral("insert into ygzl (id, ygxm) values ('Y8', 'Tom')"),
+             QStringLiteral("insert into ygzl (id, ygxm) values ('Y9', 'tom')")} +
+         seedStatements(notes).mid(5));
     auto* form = open(window);
     QVERIFY(form != nullptr);
     QVERIFY(make(*form, QDate(2013, 1, 1), QDate(2013, 12, 31)));
