@@ -24,6 +24,21 @@ QString ContainsPattern(const QString& text)
     return Quoted(QLatin1Char('%') + text + QLatin1Char('%'));
 }
 
+QString Upper(const QString& expression)
+{
+    return QStringLiteral("upper(") + expression + QLatin1Char(')');
+}
+
+QString UpperQuoted(const QString& text)
+{
+    return Upper(Quoted(text));
+}
+
+QString UpperContainsPattern(const QString& text)
+{
+    return Upper(ContainsPattern(text));
+}
+
 QString QuotedList(const QStringList& values)
 {
     QStringList quoted;

@@ -17,6 +17,14 @@ namespace zn::sql {
 QString Quoted(const QString& text);
 // The quoted "contains" pattern of a like: '%text%'. Wildcards the user types stay wildcards.
 QString ContainsPattern(const QString& text);
+// Comparing texts without regard to letter case: the column and the value both go through
+// the engine's upper(), so that both sides are folded by the same rules.
+// "upper(" + expression + ")"
+QString Upper(const QString& expression);
+// upper('text')
+QString UpperQuoted(const QString& text);
+// upper('%text%')
+QString UpperContainsPattern(const QString& text);
 // 'a','b','c' for an in-list; empty for no values.
 QString QuotedList(const QStringList& values);
 // 'yyyy-mm-dd' and 'yyyy-mm-dd hh:nn:ss', the forms the engine reads in every locale; null

@@ -416,15 +416,19 @@ bool TFrmJiBenZiLiaoGuanLiBase::DbGrd1Fill()
 
 void TFrmJiBenZiLiaoGuanLiBase::TreeSelectionChanged()
 {
+    // Another filter: its first page, as in the document list.
     SetSql();
+    pager->setCurrentPage(1);
     DbGrd1Fill();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::ChkZiFenLeiClick()
 {
-    if (SearchNode() != nullptr)
+    // Without a chosen category (its node was deleted) the rows shown stay until one is chosen.
+    if (SearchNode() != nullptr || (fIsLoadFenLeiSu && SelectedNode() == nullptr))
         return;
     SetSql();
+    pager->setCurrentPage(1);
     DbGrd1Fill();
 }
 
@@ -441,6 +445,7 @@ void TFrmJiBenZiLiaoGuanLiBase::Search(const QString& clause)
         }
         tv1->setCurrentItem(search);
     }
+    pager->setCurrentPage(1);
     DbGrd1Fill();
 }
 
@@ -753,9 +758,11 @@ void TFrmJiBenZiLiaoGuanLiBase::ApplyCategoryCommand(const TCommandInfo& Cmd)
 {
     const QString code = Cmd.Par1.toString();
     if (Cmd.MessageID == CmdCategoryDeleted) {
+        // The grid keeps its rows until the user chooses a category, even when the category
+        // shown was deleted: no neighbour is chosen on the user's behalf.
         if (QTreeWidgetItem* node = tvz::FindNodeByCode(*tv1, code);
             node != nullptr && node != RootNode())
-            delete node;  // with its subtree; the grid keeps its rows until the next load
+            tvz::DeleteSubtree(*tv1, node);
         return;
     }
     zn::data::MemDataSet rows;

@@ -1,6 +1,7 @@
 #include "client/basicdata/ttreeviewzenqiang.h"
 
 #include <QHash>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -82,6 +83,23 @@ QString GetNodePath(const QTreeWidgetItem* node)
     for (; node != nullptr; node = node->parent())
         texts.prepend(node->text(0));
     return texts.join(QLatin1Char('\\'));
+}
+
+bool DeleteSubtree(QTreeWidget& tv, QTreeWidgetItem* node)
+{
+    if (node == nullptr)
+        return false;
+    QTreeWidgetItem* current = tv.currentItem();
+    bool wasCurrent = false;
+    for (QTreeWidgetItem* n = current; n != nullptr && !wasCurrent; n = n->parent())
+        wasCurrent = n == node;
+    const QSignalBlocker blocker(&tv);
+    delete node;
+    if (wasCurrent) {
+        tv.setCurrentItem(nullptr);
+        tv.clearSelection();
+    }
+    return wasCurrent;
 }
 
 QTreeWidgetItem* FillCategoryTree(QTreeWidget& tv, const zn::data::MemDataSet& rows,

@@ -46,6 +46,11 @@ QList<QTreeWidgetItem*> GetSubtreeNodes(QTreeWidgetItem* node);
 // (所有)\食品\饮料: the texts from the root down to the node, separated by backslashes.
 QString GetNodePath(const QTreeWidgetItem* node);
 
+// Deletes node with its subtree without announcing a change of the current node. When the
+// current node was among them no node is current afterwards, rather than a neighbour nobody
+// chose; true then.
+bool DeleteSubtree(QTreeWidget& tv, QTreeWidgetItem* node);
+
 // Replaces the contents of tv with the category tree of rows (fields lbbh, lbmc, flbh, in
 // ascending depth): the root "(所有)" with an empty record, each row as the last child of its
 // flbh's node when that code was already placed, else of the root. A row that comes before its

@@ -30,12 +30,26 @@ enum Note : unsigned {
     AlignLeft = 1U << 5,
 };
 
+// The common width, enough for a short name, a date or an amount.
+constexpr int kWidth = 80;
+
+constexpr int kSerial = 140;   // 17 digits
+constexpr int kNoteNo = 130;   // No.20261214001
+constexpr int kPhone = 110;    // 13812345678, 0755-12345678
+constexpr int kTime = 145;     // 2026-12-14 04:40:53
+constexpr int kName = 150;     // a company or product name
+constexpr int kAddress = 180;  // an address
+constexpr int kLong = 150;     // an identity card, bank account or tax number, a mail address
+
 struct Row {
     QStringView field;
     QStringView caption;
     TSuJuLeiXin_vk type;
     Decimals decimals = NoDecimals;
     unsigned notes = Plain;
+    // Wider where the usual content is: a serial or note number, an 11-digit phone number, a
+    // time, an identity card number, a name or an address.
+    int width = kWidth;
 };
 
 struct Sort {
@@ -47,12 +61,12 @@ struct Sort {
 constexpr Row kZangTao[] = {
     {u"ZTM",   u"账套名",     Text},
     {u"ZTDIR", u"账套文件夹", Text},
-    {u"JLRQ",  u"建立时间",   DateTime},
+    {u"JLRQ",  u"建立时间",   DateTime, NoDecimals, Plain, kTime},
     {u"BZ",    u"备注",       Text, NoDecimals, AlignLeft},
 };
 
 constexpr Row kSangPin[] = {
-    {u"SPMC", u"商品名称", Text, NoDecimals, AlwaysShown},
+    {u"SPMC", u"商品名称", Text, NoDecimals, AlwaysShown, kName},
     {u"XHGG", u"型号规格", Text, NoDecimals, AlwaysShown},
     {u"DW",   u"单位",     Text},
     {u"DJ",   u"单价",     Decimal, Price},
@@ -63,14 +77,14 @@ constexpr Row kSangPin[] = {
 };
 
 constexpr Row kWangLaiDanWei[] = {
-    {u"DWMC", u"单位名称", Text},
-    {u"KHH",  u"开户行",   Text},
-    {u"ZH",   u"账号",     Text},
-    {u"SH",   u"税号",     Text},
+    {u"DWMC", u"单位名称", Text, NoDecimals, Plain, kName},
+    {u"KHH",  u"开户行",   Text, NoDecimals, Plain, kName},
+    {u"ZH",   u"账号",     Text, NoDecimals, Plain, kLong},
+    {u"SH",   u"税号",     Text, NoDecimals, Plain, kLong},
     {u"LXR",  u"联系人",   Text},
-    {u"LXDH", u"联系电话", Text},
-    {u"LXDZ", u"联系地址", Text},
-    {u"DZYX", u"电子邮箱", Text},
+    {u"LXDH", u"联系电话", Text, NoDecimals, Plain, kPhone},
+    {u"LXDZ", u"联系地址", Text, NoDecimals, Plain, kAddress},
+    {u"DZYX", u"电子邮箱", Text, NoDecimals, Plain, kLong},
     {u"BZ",   u"备注",     Text},
     {u"LBBH", u"类别编号", Text, NoDecimals, NeverShown},
     {u"JM",   u"简码",     Text},
@@ -83,9 +97,9 @@ constexpr Row kYuanGon[] = {
     {u"XB",   u"姓别",     Text},
     {u"CSRQ", u"出生日期", Date},
     {u"RQRQ", u"入企日期", Date},
-    {u"SFZH", u"身份证号", Text},
-    {u"SJHM", u"手机号码", Text},
-    {u"DZYJ", u"电子邮件", Text},
+    {u"SFZH", u"身份证号", Text, NoDecimals, Plain, kLong},
+    {u"SJHM", u"手机号码", Text, NoDecimals, Plain, kPhone},
+    {u"DZYJ", u"电子邮件", Text, NoDecimals, Plain, kLong},
     {u"BZ",   u"备注",     Text},
     {u"LBBH", u"类别编号", Text, NoDecimals, NeverShown},
     {u"JM",   u"简码",     Text},
@@ -96,31 +110,31 @@ constexpr Row kYuanGon[] = {
 };
 
 constexpr Row kDanJuZb[] = {
-    {u"LSH",      u"流水号",           Text},
-    {u"DJBH",     u"单据编号",         Text},
+    {u"LSH",      u"流水号",           Text, NoDecimals, Plain, kSerial},
+    {u"DJBH",     u"单据编号",         Text, NoDecimals, Plain, kNoteNo},
     {u"DDH",      u"订单号",           Text},
-    {u"KHMC",     u"客户名称",         Text},
+    {u"KHMC",     u"客户名称",         Text, NoDecimals, Plain, kName},
     {u"SHR",      u"收货人",           Text},
-    {u"SHDH",     u"收货电话",         Text},
-    {u"SHDZ",     u"收货地址",         Text},
+    {u"SHDH",     u"收货电话",         Text, NoDecimals, Plain, kPhone},
+    {u"SHDZ",     u"收货地址",         Text, NoDecimals, Plain, kAddress},
     {u"JSR",      u"经手人",           Text},
-    {u"CYDW",     u"承运单位",         Text},
+    {u"CYDW",     u"承运单位",         Text, NoDecimals, Plain, kName},
     {u"CYR",      u"承运人",           Text},
-    {u"CYDH",     u"承运电话",         Text},
-    {u"YDHM",     u"运单号码",         Text},
+    {u"CYDH",     u"承运电话",         Text, NoDecimals, Plain, kPhone},
+    {u"YDHM",     u"运单号码",         Text, NoDecimals, Plain, kLong},
     {u"YSFY",     u"运输费用",         Decimal, Amount},
     {u"DJJE",     u"单据金额",         Decimal, Amount},
     {u"YISJE",    u"已收金额",         Decimal, Amount},
     {u"YHJE",     u"优惠金额",         Decimal, Amount},
     {u"FPHM",     u"发票号码",         Text},
     {u"YWRQ",     u"业务日期",         Date},
-    {u"LRSJ",     u"录入时间",         DateTime},
+    {u"LRSJ",     u"录入时间",         DateTime, NoDecimals, Plain, kTime},
     {u"CZY",      u"操作员",           Text},
     {u"BZ",       u"备注",             Text},
     {u"YX",       u"有效",             Logical},
     {u"SH",       u"审核",             Text},
     {u"WLDWLBBH", u"往来单位类别编号", Text, NoDecimals, NeverShown},
-    {u"SHSJ",     u"审核时间",         DateTime},
+    {u"SHSJ",     u"审核时间",         DateTime, NoDecimals, Plain, kTime},
     {u"YGLBBH",   u"员工类别编号",     Text, NoDecimals, NeverShown},
     {u"YJQ",      u"已结清",           Logical},
     {u"YINSJE",   u"应收金额",         Decimal, Amount},
@@ -141,19 +155,19 @@ constexpr Row kDanJuCb[] = {
 };
 
 constexpr Row kDanJuMinXiZb[] = {
-    {u"LSH",      u"流水号",   Text},
-    {u"DJBH",     u"单据编号", Text},
+    {u"LSH",      u"流水号",   Text, NoDecimals, Plain, kSerial},
+    {u"DJBH",     u"单据编号", Text, NoDecimals, Plain, kNoteNo},
     {u"DDH",      u"订单号",   Text},
-    {u"KHMC",     u"客户名称", Text},
+    {u"KHMC",     u"客户名称", Text, NoDecimals, Plain, kName},
     {u"JSR",      u"经手人",   Text},
     {u"YWRQ",     u"业务日期", Date},
-    {u"LRSJ",     u"录入时间", DateTime},
+    {u"LRSJ",     u"录入时间", DateTime, NoDecimals, Plain, kTime},
     {u"CZY",      u"操作员",   Text},
     {u"YX",       u"有效",     Logical},
     {u"SH",       u"审核",     Text},
-    {u"SHSJ",     u"审核时间", DateTime},
+    {u"SHSJ",     u"审核时间", DateTime, NoDecimals, Plain, kTime},
     {u"XH",       u"序号",     Int},
-    {u"SPMC",     u"商品名称", Text},
+    {u"SPMC",     u"商品名称", Text, NoDecimals, Plain, kName},
     {u"XHGG",     u"型号规格", Text},
     {u"DW",       u"单位",     Text},
     {u"DJ",       u"单价",     Decimal, Price},
@@ -177,7 +191,7 @@ constexpr Row kXiaoSouZenTiAnRiQi[] = {
 };
 
 constexpr Row kXiaoSouZenTiAnKeHu[] = {
-    {u"rq",     u"客户名称",   Text, NoDecimals, AlwaysShown},
+    {u"rq",     u"客户名称",   Text, NoDecimals, AlwaysShown, kName},
     {u"DJZE",   u"单据总额",   Decimal, Amount},
     {u"YHZE",   u"优惠总额",   Decimal, Amount},
     {u"YinSZE", u"应收总额",   Decimal, Amount},
@@ -204,7 +218,7 @@ constexpr Row kXiaoSouMinXiAnRiQi[] = {
 };
 
 constexpr Row kXiaoSouMinXiAnKeHu[] = {
-    {u"RQ",  u"客户名称", Text, NoDecimals, AlwaysShown},
+    {u"RQ",  u"客户名称", Text, NoDecimals, AlwaysShown, kName},
     {u"ZSL", u"总数量",   Decimal, Quantity},
     {u"PJJ", u"均价",     Decimal, Price},
     {u"zje", u"总金额",   Decimal, Amount},
@@ -218,7 +232,7 @@ constexpr Row kXiaoSouMinXiAnJinSouRen[] = {
 };
 
 constexpr Row kXiaoSouMinXiAnSangPin[] = {
-    {u"RQ",  u"商品",   Text, NoDecimals, AlwaysShown},
+    {u"RQ",  u"商品",   Text, NoDecimals, AlwaysShown, kName},
     {u"ZSL", u"总数量", Decimal, Quantity},
     {u"PJJ", u"均价",   Decimal, Price},
     {u"zje", u"总金额", Decimal, Amount},
@@ -261,7 +275,7 @@ TColInfo_vk column(const Row& row)
     TColInfo_vk c;
     c.DbZdm = row.field.toString();
     c.CxXsm = row.caption.toString();
-    c.Lk = 80;
+    c.Lk = row.width;
     c.Dqfs = (row.notes & AlignLeft) ? taLeftJustify : taCenter;
     c.Sjlx = row.type;
     c.XSFS = displayMode(row.notes);

@@ -200,13 +200,10 @@ QStringList CaptionsWithSortArrows(const TCols_vk& cols)
 
 void SetSortArrows(zn::grid::DataGrid& grid, const TCols_vk& cols)
 {
-    for (const QString& field : grid.columnOrder()) {
-        // An empty caption shows the field name; the arrow goes after what the user sees.
-        QString caption = grid.columnCaption(field);
-        if (caption.isEmpty())
-            caption = field;
-        grid.setColumnCaption(field, CaptionWithSortArrow(cols, field, caption));
-    }
+    // The arrow is a mark of the title, not part of the caption: an export names the column
+    // without it.
+    for (const QString& field : grid.columnOrder())
+        grid.setColumnTitleMark(field, SortArrow(cols, field));
 }
 
 // ---- search
@@ -277,9 +274,11 @@ SearchClause BuildSearchClause(const SearchInput& input, LogicalSearch logical)
         case sjlxWb: {
             static const QStringList kVerbs = {QStringLiteral("like "), QStringLiteral("not like "),
                                                QStringLiteral("= "), QStringLiteral("<> ")};
-            const QString value =
-                op < 2 ? zn::sql::ContainsPattern(input.text) : zn::sql::Quoted(input.text);
-            out.clause = head + kVerbs.at(op) + value;
+            // Latin letters match in either case: "led" finds "LED灯泡".
+            const QString value = op < 2 ? zn::sql::UpperContainsPattern(input.text)
+                                         : zn::sql::UpperQuoted(input.text);
+            out.clause = QLatin1Char(' ') + zn::sql::Upper(input.field) + QLatin1Char(' ') +
+                         kVerbs.at(op) + value;
             break;
         }
         case sjlxLj: {

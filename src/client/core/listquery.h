@@ -80,7 +80,7 @@ QString StripSortArrows(const QString& caption);
 QString CaptionWithSortArrow(const TCols_vk& cols, const QString& field, const QString& caption);
 // Every column caption of cols, in model order, with its arrow.
 QStringList CaptionsWithSortArrows(const TCols_vk& cols);
-// Rewrites every title of the grid this way.
+// Marks every title of the grid with its arrow (after the caption, which stays as it is).
 void SetSortArrows(zn::grid::DataGrid& grid, const TCols_vk& cols);
 
 // ---- search

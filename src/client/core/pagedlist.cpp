@@ -44,11 +44,12 @@ bool PagedList::LoadPage(int page)
         return false;
     const zn::data::MemDataSet& count = out[0];
     const int records = count.isEmpty() || count.fieldCount() == 0 ? 0 : count.value(0, 0).toInt();
-    // Rows went away since the last count: show the last page there is rather than an empty one.
+    // Rows went away since the last count, or a new filter finds fewer: show the last page
+    // there is rather than an empty one; nothing at all is page 1 of nothing.
     const int last = PageCount(records, size);
-    if (records > 0 && page > last) {
-        page = last;
-        if (!query(page))
+    if (page > last) {
+        page = qMax(1, last);
+        if (records > 0 && !query(page))
             return false;
     }
     fGrid.setDataSet(nullptr);
@@ -147,14 +148,32 @@ void PagedList::AppendRows(const zn::data::MemDataSet& rows, bool makeCurrent)
         fCols.FormatCds(Data);
         fGrid.setDataSet(&Data);
     }
+    const int keyCol = rows.fieldIndex(KeyField);
     int added = -1;
-    for (int r = 0; r < rows.rowCount(); ++r)
+    int last = -1;
+    int newRows = 0;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        // A record the page already shows (a reload got it before its command came) is
+        // overwritten, not shown twice or counted again.
+        const int existing = keyCol < 0 ? -1 : RowOfKey(rows.value(r, keyCol).toString());
+        if (existing >= 0) {
+            if (fGrid.setRowFrom(existing, rows, r))
+                last = existing;
+            continue;
+        }
         added = fGrid.appendRowFrom(rows, r);
-    if (added < 0)
+        if (added >= 0) {
+            last = added;
+            ++newRows;
+        }
+    }
+    if (last < 0)
         return;
+    // What is shown is counted: the new records belong to the total as well.
+    fPager.setRecordCount(fPager.recordCount() + newRows);
     ShowCounts();
     if (makeCurrent)
-        fGrid.setCurrentRow(added);
+        fGrid.setCurrentRow(last);
 }
 
 bool PagedList::UpdateRows(const zn::data::MemDataSet& rows, bool makeCurrent)
@@ -183,6 +202,9 @@ bool PagedList::RemoveKey(const QString& key)
         return false;
     fPager.setRecordCount(qMax(0, fPager.recordCount() - 1));
     ShowCounts();
+    // The last row of a later page went: that page is no more, so the last one there is shows.
+    if (Data.rowCount() == 0 && fPager.currentPage() > 1)
+        Load();
     return true;
 }
 

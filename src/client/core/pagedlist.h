@@ -59,13 +59,15 @@ public:
     static bool CommandRows(const TCommandInfo& Cmd, zn::data::MemDataSet& rows);
     // The row holding key in KeyField; -1 when it is not on the page.
     int RowOfKey(const QString& key) const;
-    // Appends rows (fields by name). The current row stays unless makeCurrent, when the last
-    // appended row becomes current (announced). The total count is left as it is.
+    // Appends rows (fields by name) and counts them into the total; a row whose key the page
+    // already shows overwrites it instead. The current row stays unless makeCurrent, when the
+    // last row appended or overwritten becomes current (announced).
     void AppendRows(const zn::data::MemDataSet& rows, bool makeCurrent);
     // Each row of rows whose key is on the page overwrites it; false when none was. With
     // makeCurrent the changed row becomes current and is announced again.
     bool UpdateRows(const zn::data::MemDataSet& rows, bool makeCurrent);
-    // Removes the row of key and counts one record less; false when it is not on the page.
+    // Removes the row of key and counts one record less; false when it is not on the page. A
+    // later page left without rows gives way to the last page there is (loaded).
     bool RemoveKey(const QString& key);
     // The current row's key; empty without one.
     QString CurrentKey() const;

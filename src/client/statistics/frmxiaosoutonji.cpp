@@ -1,6 +1,7 @@
 #include "client/statistics/frmxiaosoutonji.h"
 
-#include <QBarCategoryAxis>
+#include <algorithm>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QDate>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
@@ -64,6 +66,11 @@ QIcon Swatch(QRgb rgb)
     painter.drawRect(0, 0, 13, 13);
     return QIcon(p);
 }
+
+constexpr int kMarkerSize = 6;
+
+// More labels than this under the chart are written over each other.
+constexpr int kMaxChartLabels = 24;
 
 double NumberOf(const QVariant& v)
 {
@@ -150,14 +157,18 @@ QString TFrmXiaoSouTonJiBase::ReportSql(Family family, By by, const TonJiConditi
             label = QStringLiteral("cast(extract(year from ywrq) as varchar(4)) || '年'");
             group = QStringLiteral("extract(year from ywrq)");
             break;
+        // Names that differ only in letter case are one group, labelled with a name as it
+        // was stored rather than in capitals; a product without a model by its name alone.
         case By::Customer:
-            label = group = QStringLiteral("upper(khmc)");
+            label = QStringLiteral("min(khmc)");
+            group = QStringLiteral("upper(khmc)");
             break;
         case By::Handler:
-            label = group = QStringLiteral("upper(jsr)");
+            label = QStringLiteral("min(jsr)");
+            group = QStringLiteral("upper(jsr)");
             break;
         case By::Product:
-            label = QStringLiteral("upper(spmc) ||' ' || upper(xhgg)");
+            label = QStringLiteral("min(spmc) || coalesce(' ' || min(xhgg), '')");
             group = QStringLiteral("upper(spmc), upper(xhgg)");
             break;
     }
@@ -187,6 +198,45 @@ QString TFrmXiaoSouTonJiBase::ReportSql(Family family, By by, const TonJiConditi
     // note instead of one a line. A note without lines is not in the lines either.
     return columns(QStringLiteral("mxsl"), QStringLiteral("mxje")) +
            QStringLiteral(" from shdzbst ") + where + QStringLiteral(" and mxts > 0") + tail;
+}
+
+TFrmXiaoSouTonJiBase::ChartAxis TFrmXiaoSouTonJiBase::ChartPeriods(By by, const QDate& start,
+                                                                   const QDate& end,
+                                                                   const QStringList& rowLabels)
+{
+    ChartAxis axis;
+    const bool periods = by == By::Day || by == By::Month || by == By::Year;
+    if (!periods || !start.isValid() || !end.isValid() || start > end) {
+        axis.labels = rowLabels;
+        for (int row = 0; row < rowLabels.size(); ++row)
+            axis.rows << row;
+        return axis;
+    }
+    // The labels the report query gives its rows: 2011-03-05, 2011年3月, 2011年.
+    const auto labelOf = [by](const QDate& d) {
+        switch (by) {
+            case By::Day:
+                return d.toString(QStringLiteral("yyyy-MM-dd"));
+            case By::Month:
+                return QStringLiteral("%1年%2月").arg(d.year()).arg(d.month());
+            default:
+                return QStringLiteral("%1年").arg(d.year());
+        }
+    };
+    const auto next = [by](const QDate& d) {
+        return by == By::Day ? d.addDays(1) : by == By::Month ? d.addMonths(1) : d.addYears(1);
+    };
+    QDate first = start;
+    if (by == By::Month)
+        first = QDate(start.year(), start.month(), 1);
+    else if (by == By::Year)
+        first = QDate(start.year(), 1, 1);
+    for (QDate d = first; d.isValid() && d <= end; d = next(d)) {
+        const QString label = labelOf(d);
+        axis.labels << label;
+        axis.rows << int(rowLabels.indexOf(label));
+    }
+    return axis;
 }
 
 QStringList TFrmXiaoSouTonJiBase::ColourNames()
@@ -269,8 +319,7 @@ void TFrmXiaoSouTonJiBase::AddSeries(const QString& title, const QString& field,
     s.colour->setCurrentIndex(s.colour->findData(colour));
     s.line = new QLineSeries(Chart);
     s.line->setName(title);
-    s.line->setPointsVisible(true);
-    s.line->setMarkerSize(6);
+    s.line->setMarkerSize(kMarkerSize);
     s.line->setPointLabelsVisible(false);
     Chart->addSeries(s.line);
     ChartSeries.append(s);
@@ -290,6 +339,10 @@ void TFrmXiaoSouTonJiBase::Recolour(Series& s)
     pen.setWidth(Chk3D->isChecked() ? 4 : 2);
     s.line->setPen(pen);
     s.line->setBrush(pen.color());
+    // Square markers in the series' colour.
+    QImage marker(kMarkerSize, kMarkerSize, QImage::Format_ARGB32_Premultiplied);
+    marker.fill(pen.color());
+    s.line->setLightMarker(marker);
 }
 
 void TFrmXiaoSouTonJiBase::Set3D(bool on)
@@ -385,18 +438,28 @@ void TFrmXiaoSouTonJiBase::BindSeries()
 {
     for (QAbstractAxis* axis : Chart->axes())
         Chart->removeAxis(axis);
-    QStringList labels;
+    QStringList rowLabels;
     const int rq = Cds1.fieldIndex(QStringLiteral("rq"));
     for (int row = 0; row < Cds1.rowCount(); ++row) {
         const QVariant v = rq >= 0 ? Cds1.value(row, rq) : QVariant();
-        labels << (v.userType() == QMetaType::QDate
-                       ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                       : v.toString());
+        rowLabels << (v.userType() == QMetaType::QDate
+                          ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                          : v.toString());
     }
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
+    const ChartAxis periods =
+        ChartPeriods(fReport.by, fConditions.start, fConditions.end, rowLabels);
+    const int count = int(periods.labels.size());
+
+    // Points at 0, 1, 2, ...; a long range labels every n-th point so that the labels stay
+    // legible.
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int step = std::max(1, (count + kMaxChartLabels - 1) / kMaxChartLabels);
+    for (int i = 0; i < count; i += step)
+        x->append(periods.labels.at(i), i);
+    x->setRange(-0.5, std::max(0, count - 1) + 0.5);
     // A year of months or a month of days does not fit side by side: the labels turn.
-    if (labels.size() > 8)
+    if (count > 8)
         x->setLabelsAngle(-45);
     auto* y = new QValueAxis;
     Chart->addAxis(x, Qt::AlignBottom);
@@ -404,19 +467,24 @@ void TFrmXiaoSouTonJiBase::BindSeries()
     double low = 0;
     double high = 0;
     for (Series& s : ChartSeries) {
-        s.line->clear();
+        // Attached before the points arrive, so that no point is ever placed on old axes.
+        s.line->attachAxis(x);
+        s.line->attachAxis(y);
         const int field = Cds1.fieldIndex(s.field);
-        for (int row = 0; field >= 0 && row < Cds1.rowCount(); ++row) {
-            const QVariant v = Cds1.value(row, field);
+        QList<QPointF> points;
+        points.reserve(count);
+        for (int i = 0; field >= 0 && i < count; ++i) {
+            const int row = periods.rows.at(i);
+            // Nothing sold in a period is 0; an average without quantity has no point.
+            const QVariant v = row < 0 ? QVariant(0.0) : Cds1.value(row, field);
             if (v.isNull())
                 continue;
             const double value = NumberOf(v);
             low = std::min(low, value);
             high = std::max(high, value);
-            s.line->append(row, value);
+            points.append(QPointF(i, value));
         }
-        s.line->attachAxis(x);
-        s.line->attachAxis(y);
+        s.line->replace(points);
         Recolour(s);
     }
     y->setRange(low, high > low ? high : low + 1);

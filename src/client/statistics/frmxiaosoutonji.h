@@ -43,6 +43,16 @@ public:
     // Whether a detail report must read the lines rather than the notes' line totals.
     static bool NeedsLines(By by, const TonJiConditions& c);
 
+    // What the chart's X axis lists: the labels and, for each, the result row it shows (-1:
+    // nothing was sold then, the series show 0). Day, month and year reports list every period
+    // from start to end, labelled as the query labels them; the others their result rows.
+    struct ChartAxis {
+        QStringList labels;
+        QList<int> rows;
+    };
+    static ChartAxis ChartPeriods(By by, const QDate& start, const QDate& end,
+                                  const QStringList& rowLabels);
+
     // A series of the chart with its switch and colour box.
     struct Series {
         QString title;

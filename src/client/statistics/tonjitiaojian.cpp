@@ -10,12 +10,23 @@ namespace {
 const QString kAny = QStringLiteral("不限");
 const QString kNone = QStringLiteral("无");
 
-QString GroupSql(const GroupCondition& g, const QString& nameColumn, const QString& codeColumn)
+// Names compare without regard to letter case, as the reports group them. The overall
+// reports have upper-cased the value in its edit already.
+QString NameSql(const QString& column, const QString& relation, const QString& value,
+                TonJiView view)
+{
+    const QString folded = zn::sql::Upper(column) + u' ';
+    return view == TonJiView::Overall ? folded + RelationSql(relation, value)
+                                      : folded + RelationSqlIgnoringCase(relation, value);
+}
+
+QString GroupSql(const GroupCondition& g, const QString& nameColumn, const QString& codeColumn,
+                 TonJiView view)
 {
     if (!g.visible || !g.on)
         return {};
     if (g.byName)
-        return QStringLiteral(" and ") + nameColumn + u' ' + RelationSql(g.relation, g.name);
+        return QStringLiteral(" and ") + NameSql(nameColumn, g.relation, g.name, view);
     if (g.withChildren)
         return QStringLiteral(" and ") + codeColumn + QStringLiteral(" in (") + g.set + u')';
     return QStringLiteral(" and ") + codeColumn + QStringLiteral(" = ") + zn::sql::Quoted(g.code);
@@ -44,6 +55,19 @@ QString RelationSql(const QString& relation, const QString& value)
         return QStringLiteral(" like ") + zn::sql::ContainsPattern(value);
     if (relation == u"不包含")
         return QStringLiteral(" not like ") + zn::sql::ContainsPattern(value);
+    return {};
+}
+
+QString RelationSqlIgnoringCase(const QString& relation, const QString& value)
+{
+    if (relation == u"等于")
+        return u'=' + zn::sql::UpperQuoted(value);
+    if (relation == u"不等于")
+        return QStringLiteral("<>") + zn::sql::UpperQuoted(value);
+    if (relation == u"包含")
+        return QStringLiteral(" like ") + zn::sql::UpperContainsPattern(value);
+    if (relation == u"不包含")
+        return QStringLiteral(" not like ") + zn::sql::UpperContainsPattern(value);
     return {};
 }
 
@@ -87,18 +111,17 @@ QString TonJiSqlTiaoJian(const TonJiConditions& c, TonJiView view)
     if (c.audited)
         sql +=
             *c.audited ? QStringLiteral(" and sh is not null") : QStringLiteral(" and sh is null");
-    const bool upper = view == TonJiView::Overall;
-    sql += GroupSql(c.partner, upper ? QStringLiteral("upper(khmc)") : QStringLiteral("khmc"),
-                    QStringLiteral("WLDWLBBH"));
-    sql += GroupSql(c.handler, upper ? QStringLiteral("upper(jsr)") : QStringLiteral("jsr"),
-                    QStringLiteral("YGLBBH"));
+    sql += GroupSql(c.partner, QStringLiteral("khmc"), QStringLiteral("WLDWLBBH"), view);
+    sql += GroupSql(c.handler, QStringLiteral("jsr"), QStringLiteral("YGLBBH"), view);
     const ProductCondition& p = c.product;
     if (view == TonJiView::Lines && p.visible && p.on) {
         if (p.byProduct) {
             if (p.nameOn)
-                sql += QStringLiteral(" and spmc ") + RelationSql(p.nameRelation, p.name);
+                sql += QStringLiteral(" and ") +
+                       NameSql(QStringLiteral("spmc"), p.nameRelation, p.name, view);
             if (p.modelOn)
-                sql += QStringLiteral(" and xhgg ") + RelationSql(p.modelRelation, p.model);
+                sql += QStringLiteral(" and ") +
+                       NameSql(QStringLiteral("xhgg"), p.modelRelation, p.model, view);
         } else if (p.withChildren) {
             sql += QStringLiteral(" and SPLBBH in (") + p.set + u')';
         } else {

@@ -51,11 +51,12 @@ struct TonJiConditions {
     ProductCondition product;
 };
 
-// How a window's where text begins and names its partners and handlers.
+// How a window's where text begins and names its partners and handlers. Names compare
+// without regard to letter case in every view.
 enum class TonJiView {
-    Lines,      // the line view: dates first, names as stored
-    Documents,  // the header view: validity first, names as stored
-    Overall,    // the header view, names compared in upper case (the caller upper-cases them)
+    Lines,      // the line view: dates first
+    Documents,  // the header view: validity first
+    Overall,    // the header view; the caller has upper-cased the names already
 };
 
 // The first refusal of the conditions ("统计时间段中止日应该大于等于起日！", ...); empty when
@@ -68,6 +69,10 @@ QString TonJiSqlTiaoJian(const TonJiConditions& c, TonJiView view);
 // The relation of a relation list as SQL: "等于" =, "不等于" <>, "包含" like, "不包含" not like,
 // the value quoted. Empty for a relation the lists do not have.
 QString RelationSql(const QString& relation, const QString& value);
+
+// The same for a column the caller has wrapped in upper(): the value goes through upper() too,
+// so that "led" finds "LED灯泡".
+QString RelationSqlIgnoringCase(const QString& relation, const QString& value);
 
 // The one-row conditions record (NewTonJiTiaoJianCds) as the print window receives it.
 zn::data::MemDataSet TonJiTiaoJianCds(const TonJiConditions& c);

@@ -443,6 +443,19 @@ void DataGrid::setColumnCaption(const QString& field, const QString& caption)
         d->model->setCaption(section, caption);
 }
 
+void DataGrid::setColumnTitleMark(const QString& field, const QString& mark)
+{
+    const int section = sectionOf(field);
+    if (section >= 0)
+        d->model->setTitleMark(section, mark);
+}
+
+QString DataGrid::columnTitle(const QString& field) const
+{
+    const int section = sectionOf(field);
+    return section < 0 ? QString() : d->model->title(section);
+}
+
 // ---- titles and frozen columns
 
 void DataGrid::setSortIndicator(const QString& field, Qt::SortOrder order)
@@ -524,6 +537,11 @@ bool DataGrid::footerSumsActive() const
 QString DataGrid::footerText(const QString& field) const
 {
     return d->footer ? d->footer->text(field) : QString();
+}
+
+QVariant DataGrid::footerValue(const QString& field) const
+{
+    return d->footer ? d->footer->value(field) : QVariant();
 }
 
 }  // namespace zn::grid

@@ -65,6 +65,10 @@ public:
     void setColumnVisible(const QString& field, bool visible);
     QString columnCaption(const QString& field) const;
     void setColumnCaption(const QString& field, const QString& caption);
+    // A mark shown after the caption in the title (the sort arrow); the caption stays as it is.
+    void setColumnTitleMark(const QString& field, const QString& mark);
+    // What the title shows: the caption (or the field name when it is empty) and the mark.
+    QString columnTitle(const QString& field) const;
 
     // ---- titles
     // The header's arrow on one column; an unknown or empty field removes it. A title click
@@ -90,6 +94,9 @@ public:
     void setFooterSumsActive(bool active);
     bool footerSumsActive() const;
     QString footerText(const QString& field) const;
+    // The footer cell's content (GridFooter::value): a text, an exact sum or a value; invalid
+    // for an empty cell and without a footer.
+    QVariant footerValue(const QString& field) const;
 
     // Widens every visible column whose title, cells or footer do not fit; never narrows one.
     void fitColumnsToContents();

@@ -131,6 +131,27 @@ QString GridFooter::text(const QString& field) const
     return section < 0 ? QString() : cellText(section);
 }
 
+QVariant GridFooter::value(const QString& field) const
+{
+    const int section = m_model->indexOf(field);
+    const Cell* cell = section < 0 ? nullptr : cellOf(section);
+    if (!cell)
+        return {};
+    switch (cell->kind) {
+        case Kind::Text:
+            return cell->text.isEmpty() ? QVariant() : QVariant(cell->text);
+        case Kind::Sum: {
+            const int f = m_model->fieldOf(section);
+            if (!m_sumsActive || f < 0)
+                return {};
+            return QVariant::fromValue(sumOf(*m_model->dataSet(), f));
+        }
+        case Kind::Value:
+            return cell->value;
+    }
+    return {};
+}
+
 int GridFooter::contentWidth(const QString& field) const
 {
     const QString shown = text(field);

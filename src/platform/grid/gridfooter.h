@@ -29,6 +29,9 @@ public:
     bool sumsActive() const { return m_sumsActive; }
     // What the cell of the field shows now; empty for a field the grid has no column for.
     QString text(const QString& field) const;
+    // What the cell holds rather than its text: a text as a QString, a sum as the exact Decimal
+    // (nothing while sums are off), a value as given; invalid for an empty cell.
+    QVariant value(const QString& field) const;
     // The width the field's cell needs to show its text whole; 0 when it shows nothing.
     int contentWidth(const QString& field) const;
     // Where the cell of a model column lies in the footer (empty for a hidden column): under

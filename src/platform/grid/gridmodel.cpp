@@ -96,6 +96,7 @@ void GridModel::clearColumns()
 {
     beginResetModel();
     m_columns.clear();
+    m_marks.clear();
     m_fields.clear();
     endResetModel();
 }
@@ -107,6 +108,7 @@ bool GridModel::addColumn(const GridColumn& column)
     const int at = static_cast<int>(m_columns.size());
     beginInsertColumns({}, at, at);
     m_columns.append(column);
+    m_marks.append(QString());
     m_fields.append(dataSet() ? dataSet()->fieldIndex(column.fieldName) : -1);
     endInsertColumns();
     return true;
@@ -124,6 +126,20 @@ void GridModel::setCaption(int section, const QString& caption)
 {
     m_columns[section].caption = caption;
     emit headerDataChanged(Qt::Horizontal, section, section);
+}
+
+void GridModel::setTitleMark(int section, const QString& mark)
+{
+    if (m_marks[section] == mark)
+        return;
+    m_marks[section] = mark;
+    emit headerDataChanged(Qt::Horizontal, section, section);
+}
+
+QString GridModel::title(int section) const
+{
+    const GridColumn& c = m_columns[section];
+    return (c.caption.isEmpty() ? c.fieldName : c.caption) + m_marks[section];
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -175,8 +191,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return QVariant::fromValue(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return {};
-    const GridColumn& c = m_columns[section];
-    return c.caption.isEmpty() ? c.fieldName : c.caption;
+    return title(section);
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const

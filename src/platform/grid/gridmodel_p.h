@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QStringList>
 
 #include "platform/dataset/datasetmodel.h"
 #include "platform/grid/gridcolumn.h"
@@ -37,6 +38,9 @@ public:
     GridColumn& column(int section) { return m_columns[section]; }
     const GridColumn& column(int section) const { return m_columns[section]; }
     void setCaption(int section, const QString& caption);
+    void setTitleMark(int section, const QString& mark);
+    // What the title shows: the caption (or the field name), then the mark.
+    QString title(int section) const;
     int fieldOf(int section) const { return m_fields.value(section, -1); }
     bool showsCheckBox(int section) const { return m_checkBoxes && m_columns[section].checkBox; }
 
@@ -54,6 +58,9 @@ private:
     data::DataSetModel m_source;
     QList<GridColumn> m_columns;
     QList<int> m_fields;  // dataset field of each column
+    // Shown after each caption in the title only (a sort arrow): never part of the caption, so
+    // an export or a dialog that names the column does not carry it.
+    QStringList m_marks;
     bool m_checkBoxes = true;
 };
 

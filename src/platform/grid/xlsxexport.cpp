@@ -20,6 +20,7 @@ constexpr int kMaxCellText = 32767;  // longer strings are refused by the file f
 constexpr int kFirstYear = 1900;     // spreadsheets count days from 1900; earlier dates as text
 
 struct ExportColumn {
+    QString fieldName;
     QString caption;
     int field = -1;  // -1: the dataset lacks it; the column stays empty
     FieldType type = FieldType::String;
@@ -65,6 +66,8 @@ QList<ExportColumn> exportColumns(const DataGrid& grid)
         if (!c.visible)
             continue;
         ExportColumn e;
+        e.fieldName = c.fieldName;
+        // The caption alone: a title's sort arrow is no part of the column's name.
         e.caption = c.caption.isEmpty() ? c.fieldName : c.caption;
         e.width = c.width;
         e.field = ds ? ds->fieldIndex(c.fieldName) : -1;
@@ -171,6 +174,27 @@ lxw_error writeCell(lxw_worksheet* sheet, int row, int col, const ExportColumn& 
     }
 }
 
+// The footer cell of a column: numbers as numbers in the column's format, texts as texts.
+lxw_error writeFooterCell(lxw_worksheet* sheet, int row, int col, const QVariant& v,
+                          lxw_format* number, lxw_format* text)
+{
+    const auto r = lxw_row_t(row);
+    const auto k = lxw_col_t(col);
+    if (v.metaType() == QMetaType::fromType<data::Decimal>())
+        return worksheet_write_number(sheet, r, k, v.value<data::Decimal>().toDouble(), number);
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return worksheet_write_number(sheet, r, k, v.toDouble(), number);
+        default:
+            return writeText(sheet, row, col, v.toString(), text);
+    }
+}
+
 lxw_error writeSheet(Workbook& book, const DataGrid& grid)
 {
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), nullptr);
@@ -197,6 +221,15 @@ lxw_error writeSheet(Workbook& book, const DataGrid& grid)
             if (columns[col].field >= 0 && !ds->isNull(row, columns[col].field))
                 keep(writeCell(sheet, row + 1, col, columns[col],
                                ds->value(row, columns[col].field), formats[col]));
+    // The footer (合计 and the sums) closes the sheet as it closes the grid.
+    if (grid.isFooterVisible()) {
+        const int footerRow = (ds ? ds->rowCount() : 0) + 1;
+        for (int col = 0; col < columns.size(); ++col) {
+            const QVariant v = grid.footerValue(columns[col].fieldName);
+            if (v.isValid() && !v.isNull())
+                keep(writeFooterCell(sheet, footerRow, col, v, formats[col], bold));
+        }
+    }
     const int frozen = qMin(grid.frozenColumnCount(), int(columns.size()));
     worksheet_freeze_panes(sheet, 1, lxw_col_t(frozen));
     return first;

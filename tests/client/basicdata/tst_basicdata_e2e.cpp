@@ -305,7 +305,9 @@ void TstBasicDataE2e::pagingAndSearchOnRealRecords()
     seed({QStringLiteral("insert into spfl (lbbh, lbmc, flbh, cc) values ('P', '五金', null, 1)"),
           QStringLiteral("insert into spfl (lbbh, lbmc, flbh, cc) values ('Q', '杂货', null, 1)"),
           QStringLiteral("insert into spzl (id, spmc, lbbh) values ('S', 'it''s 礼盒', 'Q')"),
-          QStringLiteral("insert into spzl (id, spmc, lbbh) values ('T', 'its 礼盒', 'Q')")});
+          QStringLiteral("insert into spzl (id, spmc, lbbh) values ('T', 'its 礼盒', 'Q')"),
+          QStringLiteral("insert into spzl (id, spmc, lbbh, jm) values ('L', 'LED灯泡 9W', 'Q', "
+                         "'PZ')")});
     server->data.exec(
         kData, QStringLiteral("execute block as declare i integer = 1; begin "
                               "while (i <= 101) do begin "
@@ -341,6 +343,32 @@ void TstBasicDataE2e::pagingAndSearchOnRealRecords()
     QVERIFY(list->SearchNode() != nullptr);
     QCOMPARE(list->SearchNode()->text(0), QStringLiteral("(查找结果)"));
     QCOMPARE(list->tv1->currentItem(), list->SearchNode());
+
+    // Latin letters match in either case, in names and in short codes.
+    const auto search = [&list](const QString& caption, const QString& op, const QString& text) {
+        list->sb1->setFieldText(caption);
+        list->sb1->findChild<QComboBox*>(QStringLiteral("cbb2"))->setCurrentText(op);
+        list->sb1->findChild<QLineEdit*>(QStringLiteral("Edt1"))->setText(text);
+        return list->sb1->search();
+    };
+    QVERIFY(search(QStringLiteral("商品名称"), QStringLiteral("包含"), QStringLiteral("led")));
+    QCOMPARE(list->DbGrd1->rowCount(), 1);
+    QCOMPARE(list->List().RowOfKey("L"), 0);
+    QVERIFY(search(QStringLiteral("简码"), QStringLiteral("等于"), QStringLiteral("pz")));
+    QCOMPARE(list->DbGrd1->rowCount(), 1);
+    QCOMPARE(list->List().RowOfKey("L"), 0);
+    QVERIFY(search(QStringLiteral("商品名称"), QStringLiteral("包含"), QStringLiteral("螺栓 m10")));
+    QCOMPARE(list->pager->recordCount(), 2);  // M100 and M101
+
+    // A search that finds nothing while on a later page shows page 1 of nothing.
+    select(*list, node(*list, "P"));
+    list->pager->lastPage();
+    QCOMPARE(list->pager->currentPage(), 3);
+    QVERIFY(search(QStringLiteral("商品名称"), QStringLiteral("包含"), QStringLiteral("没有这个")));
+    QCOMPARE(list->DbGrd1->rowCount(), 0);
+    QCOMPARE(list->pager->currentPage(), 1);
+    QVERIFY2(list->pager->statusText().contains(QStringLiteral("<b>0</b>页第<b>1</b>页")),
+             qPrintable(list->pager->statusText()));
     QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->texts().join(QLatin1Char('|'))));
 }
 

@@ -131,6 +131,10 @@ private slots:
     void editorHandOff();
     void treeSwitchedOffFromTheNextOpening();
     void columnSettingsKeepTheSortArrow();
+    void newFilterOrSearchStartsAtPageOne_data();
+    void newFilterOrSearchStartsAtPageOne();
+    void deletedCategoryLeavesTheGridAsItWas_data();
+    void deletedCategoryLeavesTheGridAsItWas();
 
 private:
     // Shows a product list in management mode and waits for its first page.
@@ -250,7 +254,7 @@ void TstJiBenZiLiaoGuanLi::searchQuotesTheValueAndShowsTheSearchNode()
 
     QVERIFY(list->sb1->search());
     // The search clause starts with a blank of its own.
-    const QString where = QStringLiteral("where  SPMC like '%it''s%'");
+    const QString where = QStringLiteral("where  upper(SPMC) like upper('%it''s%')");
     QCOMPARE(remote->calls().size(), 1);
     QCOMPARE(remote->lastCall().statements, (QStringList{countSql(where), pageSql(1, 50, where)}));
     QTreeWidgetItem* search = list->SearchNode();
@@ -551,10 +555,95 @@ void TstJiBenZiLiaoGuanLi::treeSwitchedOffFromTheNextOpening()
 void TstJiBenZiLiaoGuanLi::columnSettingsKeepTheSortArrow()
 {
     open();
-    const QString caption = list->DbGrd1->columnCaption(QStringLiteral("SPMC"));
+    const QString caption = list->DbGrd1->columnTitle(QStringLiteral("SPMC"));
     QVERIFY(caption.endsWith(QStringLiteral("↓")));
     whenModal<TFrmColInfoSet>(
         [](TFrmColInfoSet* d) { d->findChild<QPushButton*>(QStringLiteral("btnSave"))->click(); });
     list->actLieSheZhi->trigger();
-    QCOMPARE(list->DbGrd1->columnCaption(QStringLiteral("SPMC")), caption);
+    QCOMPARE(list->DbGrd1->columnTitle(QStringLiteral("SPMC")), caption);
+}
+
+void TstJiBenZiLiaoGuanLi::newFilterOrSearchStartsAtPageOne_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("another category") << "tree";
+    QTest::newRow("the sub-category box") << "box";
+    QTest::newRow("a search") << "search";
+}
+
+void TstJiBenZiLiaoGuanLi::newFilterOrSearchStartsAtPageOne()
+{
+    QFETCH(QString, action);
+    open(101);
+    remote->answer([](const QString& s) { return startsWith(s, QStringLiteral("select count")); },
+                   count(101));
+    list->tv1->setCurrentItem(node("A"));
+    list->pager->lastPage();
+    QCOMPARE(list->pager->currentPage(), 3);
+    remote->clearCalls();
+
+    if (action == u"tree") {
+        list->tv1->setCurrentItem(node("D"));
+    } else if (action == u"box") {
+        list->ChkZiFenLei->click();
+    } else {
+        list->sb1->setFieldText(QStringLiteral("商品名称"));
+        list->sb1->findChild<QLineEdit*>(QStringLiteral("Edt1"))->setText(QStringLiteral("x"));
+        QVERIFY(list->sb1->search());
+    }
+    QCOMPARE(remote->calls().size(), 1);
+    QVERIFY2(remote->lastCall().statements.value(1).endsWith(QStringLiteral(" rows 1 to 50")),
+             qPrintable(remote->lastCall().statements.value(1)));
+    QCOMPARE(list->pager->currentPage(), 1);
+}
+
+void TstJiBenZiLiaoGuanLi::deletedCategoryLeavesTheGridAsItWas_data()
+{
+    QTest::addColumn<QString>("shown");     // the category selected
+    QTest::addColumn<QString>("deleted");   // the category the command deletes
+    QTest::addColumn<bool>("own");          // this window sent the deletion
+    QTest::addColumn<bool>("stillChosen");  // the shown category keeps its node
+
+    QTest::newRow("the shown category, deleted here") << "B"
+                                                      << "B" << true << false;
+    QTest::newRow("the shown category, deleted elsewhere") << "B"
+                                                           << "B" << false << false;
+    QTest::newRow("a parent of the shown category") << "B1"
+                                                    << "B" << false << false;
+    QTest::newRow("another category") << "B"
+                                      << "D" << false << true;
+}
+
+void TstJiBenZiLiaoGuanLi::deletedCategoryLeavesTheGridAsItWas()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, deleted);
+    QFETCH(bool, own);
+    QFETCH(bool, stillChosen);
+    open();
+    list->tv1->setCurrentItem(node(shown));
+    QTreeWidgetItem* shownNode = node(shown);
+    remote->clearCalls();
+
+    TCommandInfo remove;
+    remove.MessageID = CmdCategoryDeleted;
+    remove.Par1 = WireValue(deleted);
+    remove.Par2 = WireValue(QStringLiteral("spfl"));
+    remove.CtrlFormHandle = own ? list->Handle() : 0;
+    list->ExecuteCmd(remove);
+
+    // Nothing is loaded: the rows stay until the user chooses a category.
+    QCOMPARE(node(deleted), nullptr);
+    QVERIFY(remote->calls().isEmpty());
+    QCOMPARE(list->DbGrd1->rowCount(), 2);
+    QCOMPARE(list->tv1->currentItem(), stillChosen ? shownNode : nullptr);
+    // Nor does the sub-category box while no category is chosen.
+    list->ChkZiFenLei->click();
+    QCOMPARE(remote->calls().isEmpty(), !stillChosen);
+    remote->clearCalls();
+
+    // The user's next choice loads, even of the node next to the deleted one.
+    list->tv1->setCurrentItem(node("C"));
+    QCOMPARE(remote->calls().size(), 1);
+    QCOMPARE(remote->lastCall().statements.value(0), countSql(QStringLiteral("where lbbh = 'C'")));
 }

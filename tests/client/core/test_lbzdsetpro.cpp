@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -177,9 +178,17 @@ QString describeTables()
 
 QString goldenPath()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("golden/lbzdsetpro.txt"));
+    // The compiler may name this file relative to the build folder, while ctest runs the test
+    // from the test's own folder: a relative name is taken from the build folder, the one
+    // above the program that holds CMakeCache.txt.
+    QString source = QString::fromUtf8(__FILE__);
+    if (QFileInfo(source).isRelative()) {
+        QDir build(QCoreApplication::applicationDirPath());
+        while (!build.exists(QStringLiteral("CMakeCache.txt")) && build.cdUp()) {
+        }
+        source = build.filePath(source);
+    }
+    return QFileInfo(source).dir().filePath(QStringLiteral("golden/lbzdsetpro.txt"));
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 
 #include "boxrecorder.h"
 #include "client/core/basefrm.h"
+#include "client/core/lbzdsetpro.h"
+#include "client/core/listquery.h"
 #include "client/core/pagedlist.h"
 #include "client/core/pagerbar.h"
 #include "client/core/tfrmpaixusezhi.h"
 #include "fakeremote.h"
 #include "platform/grid/datagrid.h"
+#include "shared/widgets/colsgrid.h"
 #include "whenmodal.h"
 
 using namespace zn::test;
@@ -115,6 +118,11 @@ private slots:
     void sortDialogSwitchesToSeveralColumns();
     void excelExport_data();
     void excelExport();
+    void emptyResultShowsPageOne();
+    void countsFollowLiveChanges_data();
+    void countsFollowLiveChanges();
+    void defaultWidthsFitTheirUsualContent_data();
+    void defaultWidthsFitTheirUsualContent();
 
 private:
     std::unique_ptr<FakeRemote> remote;
@@ -204,12 +212,12 @@ void TstPagedList::titleClickSortsAndShowsTheArrow()
 
     emit window->grid->titleClicked(QStringLiteral("djbh"));
     QCOMPARE(remote->lastCall().statements.value(1), pageSql("djbh asc", 1, 2));
-    QCOMPARE(window->grid->columnCaption(QStringLiteral("djbh")), QStringLiteral("单据编号↑"));
-    QCOMPARE(window->grid->columnCaption(QStringLiteral("lsh")), QStringLiteral("流水号"));
+    QCOMPARE(window->grid->columnTitle(QStringLiteral("djbh")), QStringLiteral("单据编号↑"));
+    QCOMPARE(window->grid->columnTitle(QStringLiteral("lsh")), QStringLiteral("流水号"));
 
     emit window->grid->titleClicked(QStringLiteral("DJBH"));
     QCOMPARE(remote->lastCall().statements.value(1), pageSql("djbh desc", 1, 2));
-    QCOMPARE(window->grid->columnCaption(QStringLiteral("djbh")), QStringLiteral("单据编号↓"));
+    QCOMPARE(window->grid->columnTitle(QStringLiteral("djbh")), QStringLiteral("单据编号↓"));
 }
 
 void TstPagedList::syncRowsChangeThePageWithoutReloading()
@@ -221,12 +229,12 @@ void TstPagedList::syncRowsChangeThePageWithoutReloading()
     remote->clearCalls();
     QSignalSpy moved(window->grid, &zn::grid::DataGrid::currentRowChanged);
 
-    // Another client's note: appended, the current row stays, the total stays.
+    // Another client's note: appended and counted, the current row stays.
     window->list->AppendRows(rows({{"6", "F"}}), false);
     QCOMPARE(window->grid->rowCount(), 3);
     QCOMPARE(window->list->CurrentKey(), QStringLiteral("4"));
     QCOMPARE(window->pager->rowsOnPage(), 3);
-    QCOMPARE(window->pager->recordCount(), 5);
+    QCOMPARE(window->pager->recordCount(), 6);
     QCOMPARE(moved.size(), 0);
 
     // A change of a row on the page overwrites it; one not on the page is ignored.
@@ -239,7 +247,7 @@ void TstPagedList::syncRowsChangeThePageWithoutReloading()
     // A deletion above the current row: the same record stays current, one record less.
     QVERIFY(window->list->RemoveKey(QStringLiteral("5")));
     QCOMPARE(window->list->CurrentKey(), QStringLiteral("4"));
-    QCOMPARE(window->pager->recordCount(), 4);
+    QCOMPARE(window->pager->recordCount(), 5);
     QCOMPARE(window->pager->rowsOnPage(), 2);
     QVERIFY(!window->list->RemoveKey(QStringLiteral("5")));
 
@@ -248,6 +256,145 @@ void TstPagedList::syncRowsChangeThePageWithoutReloading()
     QCOMPARE(window->list->CurrentKey(), QStringLiteral("7"));
     QCOMPARE(moved.size(), 1);
     QVERIFY(remote->calls().isEmpty());
+}
+
+void TstPagedList::emptyResultShowsPageOne()
+{
+    remote->answer(countSql(), count(5));
+    remote->answer(pageSql("lsh desc", 5, 6), rows({{"1", "A"}}));
+    QVERIFY(window->list->LoadPage(3));
+    QCOMPARE(window->pager->currentPage(), 3);
+
+    // A new filter while on page 3 finds nothing: page 1 of nothing, asked once.
+    const QString where = QStringLiteral(" where khmc = 'x'");
+    remote->answer(countSql(where), count(0));
+    remote->answer(pageSql("lsh desc", 5, 6, where), rows({}));
+    window->list->Condition = where;
+    remote->clearCalls();
+    QVERIFY(window->list->Load());
+    QCOMPARE(remote->calls().size(), 1);
+    QCOMPARE(window->grid->rowCount(), 0);
+    QCOMPARE(window->pager->currentPage(), 1);
+    QCOMPARE(window->pager->statusText(),
+             PageInfoRichText({0, 2, 1, 0}));  // 共0条. 2条/页.共0页第1页.当前页：0条
+}
+
+void TstPagedList::countsFollowLiveChanges_data()
+{
+    QTest::addColumn<int>("records");       // before the change
+    QTest::addColumn<int>("page");          // loaded
+    QTest::addColumn<QString>("change");    // "append 9", "append 2" (already shown), "remove 1"
+    QTest::addColumn<QString>("expected");  // 共N条. M条/页.共P页第C页.当前页：R条
+
+    QTest::newRow("a first record into an empty list") << 0 << 1 << "append 9"
+                                                       << "共1条. 2条/页.共1页第1页.当前页：1条";
+    QTest::newRow("a new record onto a full page") << 5 << 1 << "append 9"
+                                                   << "共6条. 2条/页.共3页第1页.当前页：3条";
+    QTest::newRow("a record the page already shows") << 5 << 1 << "append 2"
+                                                     << "共5条. 2条/页.共3页第1页.当前页：2条";
+    QTest::newRow("a record gone from the page") << 5 << 1 << "remove 2"
+                                                 << "共4条. 2条/页.共2页第1页.当前页：1条";
+    QTest::newRow("the last record of the last page") << 5 << 3 << "remove 1"
+                                                      << "共4条. 2条/页.共2页第2页.当前页：2条";
+    QTest::newRow("the last record of all") << 1 << 1 << "remove 1"
+                                            << "共0条. 2条/页.共0页第1页.当前页：0条";
+}
+
+void TstPagedList::countsFollowLiveChanges()
+{
+    QFETCH(int, records);
+    QFETCH(int, page);
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+
+    remote->answer(countSql(), count(records));
+    remote->answer(pageSql("lsh desc", 1, 2), records == 0   ? rows({})
+                                              : records == 1 ? rows({{"1", "A"}})
+                                                             : rows({{"3", "C"}, {"2", "B"}}));
+    remote->answer(pageSql("lsh desc", 5, 6), rows({{"1", "A"}}));
+    QVERIFY(window->list->LoadPage(page));
+    // What the server holds after the change, for a reload it causes.
+    remote->answer(countSql(), count(records - 1));
+    remote->answer(pageSql("lsh desc", 3, 4), rows({{"5", "E"}, {"4", "D"}}));
+
+    const QStringList words = change.split(u' ');
+    if (words[0] == u"append")
+        window->list->AppendRows(rows({{words[1].toUtf8().constData(), "N"}}), false);
+    else
+        QVERIFY(window->list->RemoveKey(words[1]));
+    QCOMPARE(window->pager->rowsOnPage(), window->grid->rowCount());
+    QCOMPARE(
+        window->pager->statusText().remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>")),
+        expected);
+}
+
+void TstPagedList::defaultWidthsFitTheirUsualContent_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("sample");
+    const QString number = QStringLiteral("No.20261214001");
+    const QString serial = QStringLiteral("20261214104512345");
+    const QString mobile = QStringLiteral("13812345678");
+    const QString fixedLine = QStringLiteral("0755-12345678");
+    const QString time = QStringLiteral("2026-12-14 04:40:53");
+    for (const char* table : {"notes", "lines"}) {
+        const QString t = QString::fromLatin1(table);
+        QTest::addRow("%s: 单据编号", table) << t << "DJBH" << number;
+        QTest::addRow("%s: 流水号", table) << t << "LSH" << serial;
+        QTest::addRow("%s: 录入时间", table) << t << "LRSJ" << time;
+        QTest::addRow("%s: 审核时间", table) << t << "SHSJ" << time;
+    }
+    QTest::newRow("notes: 收货电话") << "notes"
+                                     << "SHDH" << mobile;
+    QTest::newRow("notes: 承运电话") << "notes"
+                                     << "CYDH" << fixedLine;
+    QTest::newRow("partners: 联系电话") << "partners"
+                                        << "LXDH" << fixedLine;
+    QTest::newRow("partners: 税号") << "partners"
+                                    << "SH" << QStringLiteral("91440300MA5F1234X1");
+    QTest::newRow("employees: 手机号码") << "employees"
+                                         << "SJHM" << mobile;
+    QTest::newRow("employees: 身份证号") << "employees"
+                                         << "SFZH" << QStringLiteral("44030019900101123X");
+}
+
+void TstPagedList::defaultWidthsFitTheirUsualContent()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, sample);
+    const QHash<QString, TLbzdSetProcedure> tables{
+        {QStringLiteral("notes"), DanJuZbzdSetPro},
+        {QStringLiteral("lines"), DanJuMinXiZbzdSetPro},
+        {QStringLiteral("partners"), WangLaiDanWeiLbzdSetPro},
+        {QStringLiteral("employees"), YuanGonLbzdSetPro}};
+    TCols_vk cols;
+    tables.value(table)(cols);
+    const int col = cols.IndexOfDbZdm(field);
+    QVERIFY(col >= 0);
+    // The column sorted descending, as a list shows it, with one row of the sample.
+    cols.SortType = SingleFieldSort;
+    cols.SortField = field;
+    cols.SortValue = QStringLiteral("desc");
+    zn::grid::DataGrid grid;
+    FillDbgrdCol(cols, grid);
+    SetSortArrows(grid, cols);
+    MemDataSet ds;
+    ds.addField(zn::data::FieldDef{field, FieldType::String, 40, 0, {}});
+    ds.appendRow({sample});
+    grid.setDataSet(&ds);
+    grid.resize(1600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    const int width = grid.columnWidth(field);
+    QCOMPARE(width, cols.ColInfos[col].Lk);
+    grid.fitColumnsToContents();
+    QVERIFY2(grid.columnWidth(field) == width, qPrintable(QStringLiteral("%1 needs %2, has %3")
+                                                              .arg(field)
+                                                              .arg(grid.columnWidth(field))
+                                                              .arg(width)));
 }
 
 QTEST_MAIN(TstPagedList)
@@ -283,7 +430,7 @@ void TstPagedList::sortDialogSwitchesToSeveralColumns()
     // The dialog adds a column descending.
     QCOMPARE(remote->lastCall().statements.value(1), pageSql("djbh desc", 1, 2));
     QCOMPARE(sortButton->text(), QStringLiteral("多列排序"));
-    QCOMPARE(window->grid->columnCaption(QStringLiteral("djbh")), QStringLiteral("单据编号↓"));
+    QCOMPARE(window->grid->columnTitle(QStringLiteral("djbh")), QStringLiteral("单据编号↓"));
 }
 
 void TstPagedList::excelExport_data()

@@ -322,9 +322,9 @@ void TstPagerBar::gridArrows()
     cols.SortValue = QStringLiteral("asc");
 
     const auto captions = [&grid] {
-        return QStringList{grid.columnCaption(QStringLiteral("LSH")),
-                           grid.columnCaption(QStringLiteral("DJBH")),
-                           grid.columnCaption(QStringLiteral("YWRQ"))};
+        return QStringList{grid.columnTitle(QStringLiteral("LSH")),
+                           grid.columnTitle(QStringLiteral("DJBH")),
+                           grid.columnTitle(QStringLiteral("YWRQ"))};
     };
 
     zn::client::SetSortArrows(grid, cols);
@@ -342,6 +342,9 @@ void TstPagerBar::gridArrows()
     zn::client::SetSortArrows(grid, cols);
     QCOMPARE(captions(), QStringList({QStringLiteral("流水号"), QStringLiteral("单据编号"),
                                       QStringLiteral("YWRQ↑")}));
+    // The arrow is in the title only: the captions stay as they were set.
+    QCOMPARE(grid.columnCaption(QStringLiteral("DJBH")), QStringLiteral("单据编号"));
+    QCOMPARE(grid.columnCaption(QStringLiteral("YWRQ")), QString());
 }
 
 QTEST_MAIN(TstPagerBar)

@@ -188,9 +188,11 @@ void TstSearchBar::search_data()
 
     QTest::newRow("contains a quote")
         << QStringLiteral("客户名称") << 0 << QStringLiteral("a'b") << false
-        << QStringLiteral(" khmc like '%a''b%'") << QString() << QStringLiteral("a'b");
+        << QStringLiteral(" upper(khmc) like upper('%a''b%')") << QString()
+        << QStringLiteral("a'b");
     QTest::newRow("not equal") << QStringLiteral("备注") << 3 << QStringLiteral("x") << false
-                               << QStringLiteral(" bz <> 'x'") << QString() << QStringLiteral("x");
+                               << QStringLiteral(" upper(bz) <> upper('x')") << QString()
+                               << QStringLiteral("x");
     QTest::newRow("number trimmed")
         << QStringLiteral("数量") << 0 << QStringLiteral("  12 ") << false
         << QStringLiteral(" sl > 12") << QString() << QStringLiteral("12");
@@ -240,7 +242,7 @@ void TstSearchBar::enterSearches()
     b.edit()->setText(QStringLiteral("it's"));
     QTest::keyClick(b.edit(), Qt::Key_Return);
     QCOMPARE(spy.size(), 1);
-    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral(" khmc = 'it''s'"));
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral(" upper(khmc) = upper('it''s')"));
 
     // The picker's date goes in as a quoted literal; Enter there is no search.
     b.bar.setFieldText(QStringLiteral("制单时间"));

@@ -249,7 +249,7 @@ void TstShdListE2e::notesSavedElsewhereReachTheOpenPage()
     QVERIFY(listA->List().SelectKey(QStringLiteral("L1")));
     QCOMPARE(statusOf(*listA), status(2, 1, 2));
 
-    // Appended without a reload: the count of the query stays, the rows on the page grow.
+    // Appended without a reload: the rows on the page and the count grow together.
     const QString first = saveNote(*dmB, day);
     QVERIFY(!first.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(listA->List().RowOfKey(first) >= 0, kPatience);
@@ -259,7 +259,7 @@ void TstShdListE2e::notesSavedElsewhereReachTheOpenPage()
              dbValue(QStringLiteral("select djbh from shdzb where lsh = ") + zn::sql::Quoted(first))
                  .toString());
     QCOMPARE(listA->List().CurrentKey(), QStringLiteral("L1"));
-    QCOMPARE(statusOf(*listA), status(2, 1, 3));
+    QCOMPARE(statusOf(*listA), status(3, 1, 3));
     QCOMPARE(listB->DbGrdEhZb->rowCount(), 3);
 
     // While A shows search results nothing is appended there, even a note that matches.

@@ -54,7 +54,14 @@ TEST(TonJiSqlTiaoJian, ConditionsInTheirOrder)
              c.partner.relation = QStringLiteral("等于");
              c.partner.name = QStringLiteral("O'Brien");
          },
-         TonJiView::Documents, " and khmc ='O''Brien'"},
+         TonJiView::Documents, " and upper(khmc) =upper('O''Brien')"},
+        {"names in lower case find them in capitals",
+         [](TonJiConditions& c) {
+             c.handler.on = true;
+             c.handler.relation = QStringLiteral("包含");
+             c.handler.name = QStringLiteral("tom");
+         },
+         TonJiView::Lines, " and upper(jsr)  like upper('%tom%')"},
         {"overall names in upper case",
          [](TonJiConditions& c) {
              c.partner.on = true;
@@ -88,7 +95,8 @@ TEST(TonJiSqlTiaoJian, ConditionsInTheirOrder)
              c.product.modelRelation = QStringLiteral("不等于");
              c.product.model = QStringLiteral("M6");
          },
-         TonJiView::Lines, " and spmc  not like '%螺丝%' and xhgg <>'M6'"},
+         TonJiView::Lines,
+         " and upper(spmc)  not like upper('%螺丝%') and upper(xhgg) <>upper('M6')"},
         {"no product part on headers",
          [](TonJiConditions& c) {
              c.product.on = true;
@@ -193,12 +201,104 @@ TEST(XiaoSouReports, AverageOfAZeroQuantityGroupIsEmptyNotAnError)
     c.product.nameOn = true;
     c.product.nameRelation = str("等于");
     c.product.name = str("螺丝");
-    EXPECT_EQ(
-        T::ReportSql(T::Family::MinXi, T::By::Customer, c).toStdString(),
-        std::string("select upper(khmc) rq, sum(sl) zsl, case when sum(sl) = 0 then null else "
-                    "sum(je) / sum(sl) end pjj, sum(je) zje  from shdmxst  where ywrq >= "
-                    "'2011-03-01' and ywrq <='2011-03-31' and yx = 1 and spmc ='螺丝' group by "
-                    "upper(khmc) order by upper(khmc) asc"));
+    EXPECT_EQ(T::ReportSql(T::Family::MinXi, T::By::Customer, c).toStdString(),
+              std::string("select min(khmc) rq, sum(sl) zsl, case when sum(sl) = 0 then null else "
+                          "sum(je) / sum(sl) end pjj, sum(je) zje  from shdmxst  where ywrq >= "
+                          "'2011-03-01' and ywrq <='2011-03-31' and yx = 1 and upper(spmc) "
+                          "=upper('螺丝') group by "
+                          "upper(khmc) order by upper(khmc) asc"));
+}
+
+TEST(XiaoSouReports, NamesAreGroupedIgnoringCaseAndShownAsStored)
+{
+    using T = TFrmXiaoSouTonJiBase;
+    struct Case {
+        T::Family family;
+        T::By by;
+        const char* columns;  // from "select " to " rq,"
+        const char* tail;     // from " group by"
+    };
+    const Case cases[] = {
+        {T::Family::MinXi, T::By::Customer, "select min(khmc) rq,",
+         " group by upper(khmc) order by upper(khmc) asc"},
+        {T::Family::ZenTi, T::By::Customer, "select min(khmc) rq,",
+         " group by upper(khmc) order by upper(khmc) asc"},
+        {T::Family::MinXi, T::By::Handler, "select min(jsr) rq,",
+         " group by upper(jsr) order by upper(jsr) asc"},
+        {T::Family::ZenTi, T::By::Handler, "select min(jsr) rq,",
+         " group by upper(jsr) order by upper(jsr) asc"},
+        {T::Family::MinXi, T::By::Product, "select min(spmc) || coalesce(' ' || min(xhgg), '') rq,",
+         " group by upper(spmc), upper(xhgg) order by upper(spmc), upper(xhgg) asc"},
+    };
+    for (const Case& c : cases) {
+        const QString sql = T::ReportSql(c.family, c.by, March());
+        EXPECT_TRUE(sql.startsWith(str(c.columns))) << sql.toStdString();
+        EXPECT_TRUE(sql.endsWith(str(c.tail))) << sql.toStdString();
+    }
+}
+
+TEST(XiaoSouReports, ChartListsEveryPeriodOfTheRange)
+{
+    using T = TFrmXiaoSouTonJiBase;
+    struct Case {
+        const char* name;
+        T::By by;
+        QDate start;
+        QDate end;
+        QStringList rows;
+        QStringList labels;
+        QList<int> shown;
+    };
+    const Case cases[] = {
+        {"days with a gap",
+         T::By::Day,
+         QDate(2011, 2, 27),
+         QDate(2011, 3, 2),
+         {str("2011-02-28"), str("2011-03-02")},
+         {str("2011-02-27"), str("2011-02-28"), str("2011-03-01"), str("2011-03-02")},
+         {-1, 0, -1, 1}},
+        {"months across a year, from mid-month",
+         T::By::Month,
+         QDate(2025, 11, 15),
+         QDate(2026, 2, 1),
+         {str("2026年2月"), str("2025年11月")},
+         {str("2025年11月"), str("2025年12月"), str("2026年1月"), str("2026年2月")},
+         {1, -1, -1, 0}},
+        {"years far apart",
+         T::By::Year,
+         QDate(2023, 6, 1),
+         QDate(2026, 1, 1),
+         {str("2023年"), str("2026年")},
+         {str("2023年"), str("2024年"), str("2025年"), str("2026年")},
+         {0, -1, -1, 1}},
+        {"nothing sold",
+         T::By::Month,
+         QDate(2011, 1, 1),
+         QDate(2011, 2, 28),
+         {},
+         {str("2011年1月"), str("2011年2月")},
+         {-1, -1}},
+        {"customers: the rows as they are",
+         T::By::Customer,
+         QDate(2011, 1, 1),
+         QDate(2011, 12, 31),
+         {str("Acme"), str("东方")},
+         {str("Acme"), str("东方")},
+         {0, 1}},
+        {"an inverted range lists the rows",
+         T::By::Day,
+         QDate(2011, 3, 2),
+         QDate(2011, 3, 1),
+         {str("2011-03-01")},
+         {str("2011-03-01")},
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const T::ChartAxis axis = T::ChartPeriods(c.by, c.start, c.end, c.rows);
+        EXPECT_EQ(axis.labels, c.labels);
+        EXPECT_EQ(axis.rows, c.shown);
+    }
 }
 
 TEST(XiaoSouReports, DetailWithoutAProductSumsTheNotesLineTotals)

@@ -191,6 +191,8 @@ private slots:
 
     void salesReports_data();
     void salesReports();
+    void namesShowAsStored_data();
+    void namesShowAsStored();
     void partnerConditionMergesCase();
     void reconciliationByNoteAndByLine();
     void printAndExport();
@@ -284,7 +286,7 @@ void TstStatisticsE2e::salesReports_data()
         << QStringList{"张三|15.00|1.33|20.00", "李四|14.00|1.00|14.00"} << detailSums;
     QTest::newRow("detail by product")
         << "TFrmXiaoSouMinxiTonJiAnSangPin"
-        << QStringList{"垫片 D6|0.00||1.00", "螺丝 M3|14.00|1.50|21.00", "螺母 M3|15.00|0.80|12.00"}
+        << QStringList{"垫片 d6|0.00||1.00", "螺丝 M3|14.00|1.50|21.00", "螺母 M3|15.00|0.80|12.00"}
         << detailSums;
     QTest::newRow("overall by day") << "TFrmXiaoSouZenTiTonJiAnRi"
                                     << QStringList{"2011-01-05|19.00|1.00|18.00|10.00|8.00|2.00",
@@ -326,8 +328,74 @@ void TstStatisticsE2e::salesReports()
     QCOMPARE(form->DbGrd1->rowCount(), int(rows.size()));
     QCOMPARE(footersOf(*form->DbGrd1, fields.mid(1)), footers);
     QCOMPARE(form->DbGrd1->footerText(QStringLiteral("rq")), QStringLiteral("合计"));
-    // Every series has a point per row, but the average has none where it is empty.
-    QCOMPARE(form->ChartSeries.front().line->count(), int(rows.size()));
+    // The chart lists every day, month or year of the range, 0 where nothing was sold; the
+    // other reports a point per row.
+    using By = TFrmXiaoSouTonJiBase::By;
+    const By by = form->ReportInfo().by;
+    const int points = by == By::Day     ? int(kStart.daysTo(kEnd)) + 1
+                       : by == By::Month ? 24
+                       : by == By::Year  ? 2
+                                         : int(rows.size());
+    const QLineSeries* first = form->ChartSeries.front().line;
+    QCOMPARE(first->count(), points);
+    if (by == By::Month) {
+        QCOMPARE(first->at(1).y(), cellText(form->Cds1, 1, fields.at(1)).toDouble());
+        QCOMPARE(first->at(2), QPointF(2, 0));  // 2011年3月
+        QCOMPARE(first->at(14).y(), cellText(form->Cds1, 2, fields.at(1)).toDouble());
+    }
+}
+
+void TstStatisticsE2e::namesShowAsStored_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("detail by customer")
+        << "TFrmXiaoSouMinxiTonJiAnKeHu" << QStringList{QStringLiteral("Acme O'Neil贸易")};
+    QTest::newRow("overall by customer")
+        << "TFrmXiaoSouZenTiTonJiAnKeHu" << QStringList{QStringLiteral("Acme O'Neil贸易")};
+    QTest::newRow("overall by handler")
+        << "TFrmXiaoSouZenTiTonJiAnJinSouRen" << QStringList{QStringLiteral("Tom")};
+    QTest::newRow("detail by product")
+        << "TFrmXiaoSouMinxiTonJiAnSangPin" << QStringList{QStringLiteral("LED灯泡 O'Brien 9W")};
+}
+
+void TstStatisticsE2e::namesShowAsStored()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, labels);
+    // The same customer, handler and product written in two ways: one row, named as stored.
+    const std::vector<Note> notes{
+        {"M1",
+         QDate(2013, 5, 1),
+         "Acme O'Neil贸易",
+         "Tom",
+         "9",
+         "0",
+         "0",
+         "0",
+         true,
+         {{"LED灯泡 O'Brien", "9w", "1", "9"}}},
+        {"M2",
+         QDate(2013, 5, 2),
+         "acme o'neil贸易",
+         "tom",
+         "9",
+         "0",
+         "0",
+         "0",
+         true,
+         {{"led灯泡 o'brien", "9W", "1", "9"}}},
+    };
+    seed(QStringList{
+             QStringLiteral("insert into wldwzl (id, dwmc) values ('W8', 'Acme O''Neil贸易')"),
+             QStringLiteral("insert into wldwzl (id, dwmc) values ('W9', 'acme o''neil贸易')"),
+             QStringLiteral("insert into ygzl (id, ygxm) values ('Y8', 'Tom')"),
+             QStringLiteral("insert into ygzl (id, ygxm) values ('Y9', 'tom')")} +
+         seedStatements(notes).mid(5));
+    auto* form = open(window);
+    QVERIFY(form != nullptr);
+    QVERIFY(make(*form, QDate(2013, 1, 1), QDate(2013, 12, 31)));
+    QCOMPARE(rowsOf(form->Cds1, {QStringLiteral("rq")}), labels);
 }
 
 void TstStatisticsE2e::partnerConditionMergesCase()
@@ -343,15 +411,27 @@ void TstStatisticsE2e::partnerConditionMergesCase()
              (QStringList{"张三|19.00|1.00|18.00|10.00|8.00|2.00",
                           "李四|6.00|0.00|6.00|6.00|0.00|0.00"}));
 
-    // The detail reports take the name as written; the product condition narrows to lines.
+    // The detail reports too, leaving the name as typed; the product condition narrows to
+    // lines, and "m3" finds "M3".
     auto* detail = open(QStringLiteral("TFrmXiaoSouMinXiTonJiAnRi"));
     QVERIFY(detail != nullptr);
     detail->Panel->WangLai.box->setChecked(true);
     detail->Panel->WangLai.relation->setCurrentText(QStringLiteral("等于"));
     detail->Panel->WangLai.name->setText(QStringLiteral("abc"));
     QVERIFY(make(*detail, kStart, kEnd));
+    QCOMPARE(detail->Panel->WangLai.name->text(), QStringLiteral("abc"));
     QCOMPARE(rowsOf(detail->Cds1, kDetailFields),
-             QStringList{QStringLiteral("2011-01-05|15.00|1.27|19.00")});
+             (QStringList{"2011-01-05|15.00|1.27|19.00", "2011-01-20|4.00|1.50|6.00"}));
+    detail->Panel->ChkSangPin->setChecked(true);
+    detail->Panel->RbSangPin->setChecked(true);
+    detail->Panel->ChkXinHao->setChecked(true);
+    detail->Panel->CbbXinHao->setCurrentText(QStringLiteral("等于"));
+    detail->Panel->EdtXinHao->setText(QStringLiteral("m3"));
+    detail->Panel->EdtPinMin->setText(QStringLiteral("螺"));
+    QVERIFY(make(*detail, kStart, kEnd));
+    QCOMPARE(rowsOf(detail->Cds1, kDetailFields),
+             (QStringList{"2011-01-05|15.00|1.27|19.00", "2011-01-20|4.00|1.50|6.00"}));
+    detail->Panel->ChkXinHao->setChecked(false);
     detail->Panel->WangLai.box->setChecked(false);
     detail->Panel->ChkSangPin->setChecked(true);
     detail->Panel->RbSangPin->setChecked(true);

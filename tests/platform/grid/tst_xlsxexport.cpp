@@ -30,6 +30,8 @@ private slots:
     void plainGridWritesLogicalValuesAsNumbers();
     void headerAndFrozenColumnsStayInSight();
     void withoutDataOnlyCaptions();
+    void titlesWithoutMarksAndTheFooterLast();
+    void hiddenFooterIsNotWritten();
     void unwritablePathIsReported();
 
 private:
@@ -199,6 +201,50 @@ void TstXlsxExport::withoutDataOnlyCaptions()
     const XlsxSheet sheet(file);
     QCOMPARE(sheet.text("A1"), QStringLiteral("单据编号"));
     QCOMPARE(sheet.lastRow(), 1);
+}
+
+void TstXlsxExport::titlesWithoutMarksAndTheFooterLast()
+{
+    MemDataSet ds = deliveryNotes(3);
+    DataGrid grid;
+    addDeliveryColumns(grid);
+    grid.setDataSet(&ds);
+    grid.setColumnTitleMark("DJBH", QStringLiteral("↓"));
+    grid.setColumnVisible("BZ", false);
+    grid.setFooterVisible(true);
+    grid.setFooterText("DJBH", QStringLiteral("合计"), Qt::AlignCenter);
+    grid.setFooterSum("SL");
+    grid.setFooterSum("JE");
+    grid.setFooterValue("JS", 42);
+    QCOMPARE(grid.columnTitle("DJBH"), QStringLiteral("单据编号↓"));
+    const QString file = path("footer.xlsx");
+    QVERIFY(exportToXlsx(grid, file));
+
+    const XlsxSheet sheet(file);
+    QCOMPARE(sheet.text("A1"), QStringLiteral("单据编号"));
+    QCOMPARE(sheet.lastRow(), 5);
+    QCOMPARE(sheet.text("A5"), QStringLiteral("合计"));
+    QVERIFY(!sheet.has("B5"));
+    QVERIFY(sheet.isNumber("C5"));
+    QCOMPARE(sheet.number("C5"), 4.5);
+    QCOMPARE(sheet.numberFormat("C5"), QStringLiteral("0.00"));
+    QCOMPARE(sheet.number("D5"), 0.3);
+    QCOMPARE(sheet.number("E5"), 42.0);
+    QVERIFY(!sheet.has("F5"));
+}
+
+void TstXlsxExport::hiddenFooterIsNotWritten()
+{
+    MemDataSet ds = deliveryNotes(2);
+    DataGrid grid;
+    addDeliveryColumns(grid);
+    grid.setDataSet(&ds);
+    grid.setFooterText("DJBH", QStringLiteral("合计"));
+    grid.setFooterSum("SL");
+    const QString file = path("nofooter.xlsx");
+    QVERIFY(exportToXlsx(grid, file));
+    const XlsxSheet sheet(file);
+    QCOMPARE(sheet.lastRow(), 3);
 }
 
 void TstXlsxExport::unwritablePathIsReported()
