@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -178,17 +177,7 @@ QString describeTables()
 
 QString goldenPath()
 {
-    // The compiler may name this file relative to the build folder, while ctest runs the test
-    // from the test's own folder: a relative name is taken from the build folder, the one
-    // above the program that holds CMakeCache.txt.
-    QString source = QString::fromUtf8(__FILE__);
-    if (QFileInfo(source).isRelative()) {
-        QDir build(QCoreApplication::applicationDirPath());
-        while (!build.exists(QStringLiteral("CMakeCache.txt")) && build.cdUp()) {
-        }
-        source = build.filePath(source);
-    }
-    return QFileInfo(source).dir().filePath(QStringLiteral("golden/lbzdsetpro.txt"));
+    return QDir(zn::test::sourceDir(__FILE__)).filePath(QStringLiteral("golden/lbzdsetpro.txt"));
 }
 
 }  // namespace
