@@ -19,10 +19,14 @@ void TstProductPrice::priceTakesOnlyNumbers_data()
 {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letters") << "abc" << "";
-    QTest::newRow("a letter first") << "x7" << "7";
-    QTest::newRow("one point") << "12.5.0" << "12.50";
-    QTest::newRow("15 integer digits") << "999999999999999" << "99999999999999";
+    QTest::newRow("letters") << "abc"
+                             << "";
+    QTest::newRow("a letter first") << "x7"
+                                    << "7";
+    QTest::newRow("one point") << "12.5.0"
+                               << "12.50";
+    QTest::newRow("15 integer digits") << "999999999999999"
+                                       << "99999999999999";
 }
 
 void TstProductPrice::priceTakesOnlyNumbers()
