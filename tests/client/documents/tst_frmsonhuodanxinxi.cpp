@@ -496,7 +496,7 @@ void TstFrmSonHuoDanXinXi::cancelAsksOnlyAfterChanges()
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(bool, closed);
-    remote->answer(kHeaderColumns + QStringLiteral(" where lsh = 'L1'"), header("L1"));
+    remote->answer(kLoadColumns + QStringLiteral(" where lsh = 'L1'"), header("L1"));
     remote->answer([](const QString& s) { return s.contains(QStringLiteral(" from shdcb ")); },
                    lines());
     open(std::uint8_t(mode), mode == 2 ? QString() : QStringLiteral("L1"));
