@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
@@ -631,11 +630,7 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
     request.modal = true;
     request.displayMode = mode;
     request.cmdFormHandle = Handle();
-    QPointer<QDialog> form = FormRegistry::Create(XinXiFrmClass, request);
-    if (form == nullptr)
-        return;
-    form->exec();
-    delete form.data();
+    FormRegistry::ExecModal(XinXiFrmClass, request);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::ChaKan()

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -606,20 +605,15 @@ bool ShowXinXi(const QString& className, QWidget* owner, TDm1& dm, int mode, con
     request.modal = true;
     request.displayMode = mode;
     request.cmdFormHandle = cmdFormHandle;
-    QPointer<QDialog> window = FormRegistry::Create(className, request);
-    auto* form = qobject_cast<TFrmJiBenZiLiaoXinXiBase*>(window.data());
-    if (form == nullptr) {
-        delete window.data();
-        return false;
-    }
-    form->IDValue = id;
-    form->CurentLbbh = lbbh;
-    form->CurentLbPath = lbPath;
-    form->fIsShowModal = true;
-    form->ChuShiZhi();
-    form->exec();
-    delete window.data();
-    return true;
+    return FormRegistry::ExecModal(className, request, [&](QDialog& window) {
+        auto* form = qobject_cast<TFrmJiBenZiLiaoXinXiBase*>(&window);
+        if (form == nullptr)
+            return false;
+        form->IDValue = id;
+        form->CurentLbbh = lbbh;
+        form->CurentLbPath = lbPath;
+        return true;
+    });
 }
 
 }  // namespace zn::client

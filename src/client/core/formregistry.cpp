@@ -1,7 +1,12 @@
 #include "client/core/formregistry.h"
 
+#include <memory>
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
+
+#include "client/core/basefrm.h"
+#include "client/core/pagehost.h"
 
 namespace zn::client {
 
@@ -54,6 +59,43 @@ bool RunAction(const QString& name, const FormRequest& request)
     if (!entry.action)
         return false;
     entry.action(request);
+    return true;
+}
+
+bool ExecModal(const QString& name, const FormRequest& request,
+               const std::function<bool(QDialog&)>& prepare,
+               const std::function<void(QDialog&)>& finished)
+{
+    std::unique_ptr<QDialog> window(Create(name, request));
+    if (!window || (prepare && !prepare(*window)))
+        return false;
+    if (auto* form = qobject_cast<TFrmBase*>(window.get())) {
+        form->fIsShowModal = true;
+        form->ChuShiZhi();
+    }
+    const QPointer<QDialog> alive = window.get();
+    window->exec();
+    if (alive.isNull()) {
+        // It deleted itself on close.
+        (void)window.release();
+        return true;
+    }
+    if (finished)
+        finished(*window);
+    return true;
+}
+
+bool OpenPage(const QString& name, const FormRequest& request, TPageHost& host,
+              const std::function<bool(QDialog&)>& prepare)
+{
+    std::unique_ptr<QDialog> window(Create(name, request));
+    auto* form = qobject_cast<TFrmBase*>(window.get());
+    if (form == nullptr || (prepare && !prepare(*window)))
+        return false;
+    form->fIsShowModal = false;
+    form->ChuShiZhi();
+    (void)window.release();
+    host.OpenChildPage(form);
     return true;
 }
 

@@ -10,6 +10,7 @@ class QWidget;
 namespace zn::client {
 
 class TDm1;
+class TPageHost;
 
 // What an opener asks of a new window. A factory creates the window with owner as its parent
 // and takes over the fields its class has; the opener sets fIsShowModal, calls ChuShiZhi and
@@ -45,6 +46,20 @@ bool Has(const QString& name);
 QDialog* Create(const QString& name, const FormRequest& request);
 // False when name has no action.
 bool RunAction(const QString& name, const FormRequest& request);
+
+// Opens the window registered as name as a modal dialog, the one way every opener does it:
+// prepare (when given) sets the opener's fields and may refuse the window; a TFrmBase then gets
+// fIsShowModal and ChuShiZhi; after exec(), finished (when given) reads the result while the
+// window still lives. The window is freed on every path, also when it deleted itself on close.
+// False when nothing was made or prepare refused it.
+bool ExecModal(const QString& name, const FormRequest& request,
+               const std::function<bool(QDialog&)>& prepare = {},
+               const std::function<void(QDialog&)>& finished = {});
+// Opens the window registered as name as a child page of host: prepare as for ExecModal, then
+// fIsShowModal false and ChuShiZhi; the page area owns it from there. Only a TFrmBase can be a
+// page: anything else is freed. False when nothing was opened.
+bool OpenPage(const QString& name, const FormRequest& request, TPageHost& host,
+              const std::function<bool(QDialog&)>& prepare = {});
 
 }  // namespace FormRegistry
 

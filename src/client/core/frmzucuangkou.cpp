@@ -1,6 +1,5 @@
 #include "client/core/frmzucuangkou.h"
 
-#include <memory>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -368,32 +367,12 @@ void TFrmZuCuangKou::OpenNewRecord(MenuCmd cmd, FormRequest request)
 
 void TFrmZuCuangKou::OpenPage(MenuCmd cmd, const FormRequest& request)
 {
-    QDialog* window = FormRegistry::Create(FormName(cmd), request);
-    auto* form = qobject_cast<TFrmBase*>(window);
-    if (form == nullptr) {
-        // Only forms of the base class can be pages.
-        delete window;
-        return;
-    }
-    form->fIsShowModal = false;
-    form->ChuShiZhi();
-    OpenChildPage(form);
+    FormRegistry::OpenPage(FormName(cmd), request, *this);
 }
 
 void TFrmZuCuangKou::OpenModal(MenuCmd cmd, const FormRequest& request)
 {
-    std::unique_ptr<QDialog> window(FormRegistry::Create(FormName(cmd), request));
-    if (!window)
-        return;
-    if (auto* form = qobject_cast<TFrmBase*>(window.get())) {
-        form->fIsShowModal = true;
-        form->ChuShiZhi();
-    }
-    const QPointer<QDialog> alive = window.get();
-    window->exec();
-    // A dialog that deletes itself on close is gone already.
-    if (alive.isNull())
-        (void)window.release();
+    FormRegistry::ExecModal(FormName(cmd), request);
 }
 
 void TFrmZuCuangKou::OpenChildPage(TFrmBase* form)

@@ -1,7 +1,5 @@
 #include "client/core/picker.h"
 
-#include <QPointer>
-
 #include "client/core/basefrm.h"
 #include "client/core/formregistry.h"
 
@@ -13,21 +11,20 @@ bool PickRecord(const QString& className, QWidget* owner, TDm1* dm, zn::data::Me
     request.owner = owner;
     request.dm = dm;
     request.modal = true;
-    QPointer<QDialog> window = FormRegistry::Create(className, request);
-    auto* form = qobject_cast<TFrmBase*>(window.data());
-    auto* picker = dynamic_cast<TPicker*>(window.data());
-    if (form == nullptr || picker == nullptr) {
-        delete window.data();
-        return false;
-    }
-    form->fIsShowModal = true;
-    form->ChuShiZhi();
-    form->exec();
-    // A list whose first page cannot be loaded closes itself; it is still ours to free.
-    const bool picked = window != nullptr && picker->HadSelect();
-    if (picked)
-        chosen = picker->Selected();
-    delete window.data();
+    bool picked = false;
+    FormRegistry::ExecModal(
+        className, request,
+        [](QDialog& window) {
+            return qobject_cast<TFrmBase*>(&window) != nullptr &&
+                   dynamic_cast<TPicker*>(&window) != nullptr;
+        },
+        [&](QDialog& window) {
+            // A list whose first page cannot be loaded closes itself unpicked.
+            const auto& picker = dynamic_cast<TPicker&>(window);
+            picked = picker.HadSelect();
+            if (picked)
+                chosen = picker.Selected();
+        });
     return picked;
 }
 

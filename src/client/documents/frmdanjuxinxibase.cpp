@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -434,32 +433,19 @@ void OpenDanJuXinXi(TFrmBase& list, const QString& editorClass, const QString& e
     auto* mainWindow = dynamic_cast<QWidget*>(host);
     request.owner = modal || mainWindow == nullptr ? static_cast<QWidget*>(&list) : mainWindow;
 
-    std::unique_ptr<QDialog> window(FormRegistry::Create(editorClass, request));
-    if (!window)
-        return;
-    auto* form = qobject_cast<TFrmBase*>(window.get());
-    if (auto* editor = qobject_cast<TFrmDanJuXinXiBase*>(window.get())) {
-        editor->DanJuXianShiFangShi = mode;
-        editor->fLSH = lsh;
-        editor->CmdFormHwnd = list.Handle();
-    }
-    if (!modal && form != nullptr) {
-        form->fIsShowModal = false;
-        form->ChuShiZhi();
-        // The page area owns it from here; the list goes on at once.
-        (void)window.release();
-        host->OpenChildPage(form);
-        return;
-    }
-    if (form != nullptr) {
-        form->fIsShowModal = true;
-        form->ChuShiZhi();
-    }
-    const QPointer<QDialog> alive = window.get();
-    window->exec();
-    // A dialog that deletes itself on close is gone already.
-    if (alive.isNull())
-        (void)window.release();
+    const auto prepare = [&](QDialog& window) {
+        if (auto* editor = qobject_cast<TFrmDanJuXinXiBase*>(&window)) {
+            editor->DanJuXianShiFangShi = mode;
+            editor->fLSH = lsh;
+            editor->CmdFormHwnd = list.Handle();
+        }
+        return true;
+    };
+    // As a page, the page area owns the editor and the list goes on at once.
+    if (!modal)
+        FormRegistry::OpenPage(editorClass, request, *host, prepare);
+    else
+        FormRegistry::ExecModal(editorClass, request, prepare);
 }
 
 }  // namespace zn::client
