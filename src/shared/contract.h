@@ -50,6 +50,9 @@ enum QxPosition : std::uint8_t {
     QxYuanGon = 31,        // first of the six employee positions
     QxDuiZang = 37,
     QxXiaoSouTonJi = 38,
+    QxLunTanFaTie = 39,  // the forum's three, never built: checked by nothing
+    QxLunTanHuiTie = 40,
+    QxLunTanSanTie = 41,
     QxEnd = 42,
 };
 

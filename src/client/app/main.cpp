@@ -15,8 +15,8 @@ using namespace zn::client;
 
 namespace {
 
-// The windows of the other client libraries are registered here (FormRegistry) as they are
-// built; until then their menu entries stay disabled.
+// Each client library registers its windows and the menu entries it provides; an entry no
+// library registered stays disabled.
 void RegisterClientWindows()
 {
     RegisterBasicDataWindows();

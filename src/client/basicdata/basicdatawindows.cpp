@@ -7,7 +7,8 @@
 #include "client/basicdata/frmwanglaidanweixinxi.h"
 #include "client/basicdata/frmyuangonxinxi.h"
 #include "client/basicdata/frmyuangonziliaoguanli.h"
-#include "client/core/formregistry.h"
+#include "client/core/menucommands.h"
+#include "shared/contract.h"
 
 namespace zn::client {
 
@@ -23,18 +24,26 @@ QDialog* CreateList(const FormRequest& r)
 
 void RegisterBasicDataWindows()
 {
-    FormRegistry::RegisterForm(QStringLiteral("TFrmSangPinZiLiaoGuanLi"),
-                               CreateList<TFrmSangPinZiLiaoGuanLi>);
-    FormRegistry::RegisterForm(QStringLiteral("TFrmWangLaiDanWeiGuanLi"),
-                               CreateList<TFrmWangLaiDanWeiGuanLi>);
-    FormRegistry::RegisterForm(QStringLiteral("TFrmYuanGonZiLiaoGuanLi"),
-                               CreateList<TFrmYuanGonZiLiaoGuanLi>);
-    FormRegistry::RegisterForm(QStringLiteral("TFrmSangPinZiLiaoXinXi"),
-                               CreateXinXi<TFrmSangPinZiLiaoXinXi>);
-    FormRegistry::RegisterForm(QStringLiteral("TFrmWangLaiDanWeiXinXi"),
-                               CreateXinXi<TFrmWangLaiDanWeiXinXi>);
-    FormRegistry::RegisterForm(QStringLiteral("TFrmYuanGonZiLiaoXinXi"),
-                               CreateXinXi<TFrmYuanGonZiLiaoXinXi>);
+    using K = OpenKind;
+    RegisterMenuForm(MenuCmd::SangPinZiLiaoGuanLi, {QStringLiteral("TFrmSangPinZiLiaoGuanLi")},
+                     CreateList<TFrmSangPinZiLiaoGuanLi>);
+    RegisterMenuForm(MenuCmd::WangLaiDanWeiGuanLi, {QStringLiteral("TFrmWangLaiDanWeiGuanLi")},
+                     CreateList<TFrmWangLaiDanWeiGuanLi>);
+    RegisterMenuForm(MenuCmd::YuanGonZiLiaoGuanLi, {QStringLiteral("TFrmYuanGonZiLiaoGuanLi")},
+                     CreateList<TFrmYuanGonZiLiaoGuanLi>);
+    // A new record needs the right to add one of its kind before the editor opens.
+    RegisterMenuForm(
+        MenuCmd::SangPinZiLiaoXinXi,
+        {QStringLiteral("TFrmSangPinZiLiaoXinXi"), K::NewRecord, QxBasicDataFrom(QxSangPin).ZlTjQx},
+        CreateXinXi<TFrmSangPinZiLiaoXinXi>);
+    RegisterMenuForm(MenuCmd::WangLaiDanWeiXinXi,
+                     {QStringLiteral("TFrmWangLaiDanWeiXinXi"), K::NewRecord,
+                      QxBasicDataFrom(QxWangLaiDanWei).ZlTjQx},
+                     CreateXinXi<TFrmWangLaiDanWeiXinXi>);
+    RegisterMenuForm(
+        MenuCmd::YuanGonZiLiaoXinXi,
+        {QStringLiteral("TFrmYuanGonZiLiaoXinXi"), K::NewRecord, QxBasicDataFrom(QxYuanGon).ZlTjQx},
+        CreateXinXi<TFrmYuanGonZiLiaoXinXi>);
     TFrmJiBenZiLiaoGuanLiBase::SetXinXiOpener([](TFrmJiBenZiLiaoGuanLiBase& list,
                                                  const XinXiHandOff& h) {
         ShowXinXi(h.className, &list, list.Dm(), h.mode, h.id, h.lbbh, h.lbPath, h.cmdFormHandle);

@@ -7,6 +7,7 @@
 
 #include "client/core/basefrm.h"
 #include "client/core/pagehost.h"
+#include "client/core/sujumukuai.h"
 
 namespace zn::client {
 
@@ -24,6 +25,11 @@ QHash<QString, Entry>& Entries()
 }
 
 }  // namespace
+
+TDm1* FormRequest::DataModule() const
+{
+    return dm != nullptr ? dm : Dm1();
+}
 
 namespace FormRegistry {
 

@@ -26,15 +26,25 @@ struct FormRequest {
     std::uint32_t cmdFormHandle = 0;
     // The main window's busy panel, for actions that call the server without a window.
     QWidget* busyPanel = nullptr;
+
+    // dm, or the program's data module (Dm1()) when none was given; nullptr when neither is.
+    TDm1* DataModule() const;
 };
 
 using FormFactory = std::function<QDialog*(const FormRequest&)>;
 using FormAction = std::function<void(const FormRequest&)>;
 
-// Where the windows of the other client libraries are made known to the main window, which
-// cannot depend on them: the client program registers each by the class name the menus use
-// before the main window is created. A menu entry whose name has nothing registered is shown
-// disabled.
+// The factory of a window made as T(dm, owner); it makes none without a data module.
+template <class T>
+QDialog* NewForm(const FormRequest& request)
+{
+    TDm1* dm = request.DataModule();
+    return dm != nullptr ? new T(*dm, request.owner) : nullptr;
+}
+
+// Where the windows of the other client libraries are made known to core and to each other,
+// which cannot depend on them: each library registers its windows by class name (a menu entry's
+// window through RegisterMenuForm, see menucommands.h) before the main window is created.
 namespace FormRegistry {
 
 void RegisterForm(const QString& name, FormFactory factory);

@@ -166,7 +166,7 @@ private:
 QToolButton* NewPictureButton(const PageDef& page, const ButtonDef& def)
 {
     auto* btn = new QToolButton;
-    btn->setObjectName(QStringLiteral("sb") + FormName(def.cmd));
+    btn->setObjectName(QStringLiteral("sb") + MenuName(def.cmd));
     btn->setText(QString::fromUtf8(def.caption));
     btn->setIcon(Picture(page.colour, QString::fromUtf8(def.glyph)));
     btn->setIconSize(QSize(kIconSide, kIconSide));

@@ -150,7 +150,7 @@ void TFrmZuCuangKou::PlaceBusyPanel()
 QAction* TFrmZuCuangKou::AddCommand(QMenu* menu, const QString& caption, MenuCmd cmd)
 {
     QAction* action = menu->addAction(caption, this, [this, cmd] { RunCommand(cmd, nullptr); });
-    action->setObjectName(QStringLiteral("mi") + FormName(cmd));
+    action->setObjectName(QStringLiteral("mi") + MenuName(cmd));
     // Entries whose windows are not built into this program stay in place, disabled.
     action->setEnabled(IsAvailable(cmd));
     return action;
@@ -327,52 +327,41 @@ bool TFrmZuCuangKou::HasPermission(std::uint8_t needQx) const
 
 void TFrmZuCuangKou::RunCommand(MenuCmd cmd, TFrmBase* from)
 {
-    const MenuCommand& command = Command(cmd);
-    if (!HasPermission(command.needQx))
+    const MenuEntry* entry = FindMenuEntry(cmd);
+    if (entry == nullptr || !HasPermission(entry->needQx))
         return;
     FormRequest request;
     request.owner = this;
     request.dm = &fDm;
     request.busyPanel = Panel1;
-    switch (command.kind) {
+    switch (entry->kind) {
         case OpenKind::ChildPage:
-            OpenPage(cmd, request);
+            FormRegistry::OpenPage(entry->form, request, *this);
             break;
         case OpenKind::Dialog:
             request.modal = true;
-            OpenModal(cmd, request);
+            FormRegistry::ExecModal(entry->form, request);
             break;
         case OpenKind::NewRecord:
             request.cmdFormHandle = from != nullptr ? from->Handle() : 0;
-            OpenNewRecord(cmd, request);
+            OpenNewRecord(*entry, request);
             break;
         case OpenKind::Action:
-            FormRegistry::RunAction(FormName(cmd), request);
+            FormRegistry::RunAction(entry->form, request);
             break;
     }
 }
 
-void TFrmZuCuangKou::OpenNewRecord(MenuCmd cmd, FormRequest request)
+void TFrmZuCuangKou::OpenNewRecord(const MenuEntry& entry, FormRequest request)
 {
     request.displayMode = kNewRecord;
-    const char* section = Command(cmd).modalSection;
     request.modal =
-        section == nullptr || ReadIniBool(QStringLiteral("IsShowModal"),
-                                          QString::fromLatin1(section), ZtInfo().IniFile, true);
+        entry.modalSection.isEmpty() ||
+        ReadIniBool(QStringLiteral("IsShowModal"), entry.modalSection, ZtInfo().IniFile, true);
     if (request.modal)
-        OpenModal(cmd, request);
+        FormRegistry::ExecModal(entry.form, request);
     else
-        OpenPage(cmd, request);
-}
-
-void TFrmZuCuangKou::OpenPage(MenuCmd cmd, const FormRequest& request)
-{
-    FormRegistry::OpenPage(FormName(cmd), request, *this);
-}
-
-void TFrmZuCuangKou::OpenModal(MenuCmd cmd, const FormRequest& request)
-{
-    FormRegistry::ExecModal(FormName(cmd), request);
+        FormRegistry::OpenPage(entry.form, request, *this);
 }
 
 void TFrmZuCuangKou::OpenChildPage(TFrmBase* form)

@@ -18,7 +18,6 @@ class TDm1;
 class TFrmBase;
 class TFrmTuXinCanDan;
 class TMyPageControl;
-struct FormRequest;
 
 // The client's main window: child pages in a page area under the tab strip Pgc1, the main menu,
 // the status bar and a busy panel. Shown the first time, it runs the start-up sequence (account
@@ -75,9 +74,7 @@ private:
 
     bool EndStartUp();
     bool HasPermission(std::uint8_t needQx) const;
-    void OpenPage(MenuCmd cmd, const FormRequest& request);
-    void OpenModal(MenuCmd cmd, const FormRequest& request);
-    void OpenNewRecord(MenuCmd cmd, FormRequest request);
+    void OpenNewRecord(const MenuEntry& entry, FormRequest request);
     void RestoreDb();
     void ShowMakerContact();
 

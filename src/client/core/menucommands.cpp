@@ -1,64 +1,74 @@
 #include "client/core/menucommands.h"
 
 #include <array>
-
-#include "client/core/formregistry.h"
-#include "shared/contract.h"
+#include <optional>
 
 namespace zn::client {
 
 namespace {
 
-using K = OpenKind;
-
 // Indexed by MenuCmd.
-constexpr std::array<MenuCommand, 25> kCommands = {{
-    // The settings dialogs are refused before they open: without the right nothing in them
-    // could be saved.
-    {"TFrmXiTonSeZhi", K::Dialog, QxXiTonSeZhi},
-    {"TFrmCaoZuoYuanGuanLi", K::Dialog, QxCaoZuoYuan},
-    {"XiuGaiDangQianYongHuMiMa", K::Action},
-    {"TFrmBianHaoBuiZe", K::Dialog, QxBianHaoGuiZe},
-    {"TFrmSonHuoDanGuanLi", K::ChildPage},
-    {"TFrmSangPinZiLiaoGuanLi", K::ChildPage},
-    {"TFrmWangLaiDanWeiGuanLi", K::ChildPage},
-    {"TFrmYuanGonZiLiaoGuanLi", K::ChildPage},
-    {"TFrmSonHuoMinXiTonJi", K::ChildPage},
-    {"TFrmSonHuoDanJuTonJi", K::ChildPage},
-    {"TFrmXiaoSouMinXiTonJiAnRi", K::ChildPage},
-    {"TFrmXiaoSouMinXiTonJiAnYue", K::ChildPage},
-    {"TFrmXiaoSouMinXiTonJiAnNian", K::ChildPage},
-    {"TFrmXiaoSouMinxiTonJiAnKeHu", K::ChildPage},
-    {"TFrmXiaoSouMinxiTonJiAnJinSouRen", K::ChildPage},
-    {"TFrmXiaoSouMinxiTonJiAnSangPin", K::ChildPage},
-    {"TFrmXiaoSouZenTiTonJiAnRi", K::ChildPage},
-    {"TFrmXiaoSouZenTiTonJiAnYue", K::ChildPage},
-    {"TFrmXiaoSouZenTiTonJiAnNian", K::ChildPage},
-    {"TFrmXiaoSouZenTiTonJiAnKeHu", K::ChildPage},
-    {"TFrmXiaoSouZenTiTonJiAnJinSouRen", K::ChildPage},
-    {"TFrmWangLaiDanWeiXinXi", K::NewRecord, QxBasicDataFrom(QxWangLaiDanWei).ZlTjQx},
-    {"TFrmSangPinZiLiaoXinXi", K::NewRecord, QxBasicDataFrom(QxSangPin).ZlTjQx},
-    {"TFrmYuanGonZiLiaoXinXi", K::NewRecord, QxBasicDataFrom(QxYuanGon).ZlTjQx},
-    {"TFrmSonHuoDanXinXi", K::NewRecord, QxDjTianJia, "ShdXxSname"},
-}};
+constexpr std::array<const char*, kMenuCmdCount> kNames = {
+    "XiTonSeZhi",       "CaoZuoYuanGuanLi",    "XiuGaiMiMa",          "BianHaoGuiZe",
+    "SonHuoDanGuanLi",  "SangPinZiLiaoGuanLi", "WangLaiDanWeiGuanLi", "YuanGonZiLiaoGuanLi",
+    "SonHuoMinXiTonJi", "SonHuoDanJuTonJi",    "MinXiAnRi",           "MinXiAnYue",
+    "MinXiAnNian",      "MinXiAnKeHu",         "MinXiAnJinSouRen",    "MinXiAnSangPin",
+    "ZenTiAnRi",        "ZenTiAnYue",          "ZenTiAnNian",         "ZenTiAnKeHu",
+    "ZenTiAnJinSouRen", "WangLaiDanWeiXinXi",  "SangPinZiLiaoXinXi",  "YuanGonZiLiaoXinXi",
+    "SonHuoDanXinXi",
+};
 
-static_assert(kCommands.size() == std::size_t(MenuCmd::SonHuoDanXinXi) + 1);
+std::array<std::optional<MenuEntry>, kMenuCmdCount>& Entries()
+{
+    static std::array<std::optional<MenuEntry>, kMenuCmdCount> entries;
+    return entries;
+}
+
+std::optional<MenuEntry>& Slot(MenuCmd id)
+{
+    return Entries()[std::size_t(id)];
+}
 
 }  // namespace
 
-const MenuCommand& Command(MenuCmd id)
+QString MenuName(MenuCmd id)
 {
-    return kCommands[std::size_t(id)];
+    return QString::fromLatin1(kNames[std::size_t(id)]);
 }
 
-QString FormName(MenuCmd id)
+void RegisterMenuForm(MenuCmd id, const MenuEntry& entry, FormFactory factory)
 {
-    return QString::fromLatin1(Command(id).form);
+    Q_ASSERT(entry.kind != OpenKind::Action);
+    UnregisterMenuEntry(id);
+    FormRegistry::RegisterForm(entry.form, std::move(factory));
+    Slot(id) = entry;
+}
+
+void RegisterMenuAction(MenuCmd id, const MenuEntry& entry, FormAction action)
+{
+    UnregisterMenuEntry(id);
+    FormRegistry::RegisterAction(entry.form, std::move(action));
+    Slot(id) = entry;
+    Slot(id)->kind = OpenKind::Action;
+}
+
+void UnregisterMenuEntry(MenuCmd id)
+{
+    if (Slot(id))
+        FormRegistry::Unregister(Slot(id)->form);
+    Slot(id).reset();
+}
+
+const MenuEntry* FindMenuEntry(MenuCmd id)
+{
+    const std::optional<MenuEntry>& entry = Slot(id);
+    return entry ? &*entry : nullptr;
 }
 
 bool IsAvailable(MenuCmd id)
 {
-    return FormRegistry::Has(FormName(id));
+    const MenuEntry* entry = FindMenuEntry(id);
+    return entry != nullptr && FormRegistry::Has(entry->form);
 }
 
 }  // namespace zn::client

@@ -6,10 +6,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include "client/core/busypanel.h"
 #include "client/core/sujumukuai.h"
 #include "platform/dataset/datapacket.h"
 #include "shared/contract.h"
@@ -39,7 +37,7 @@ void SelectItem(QComboBox* list, const QString& value, int fallback)
 
 }  // namespace
 
-TFrmBianHaoBuiZe::TFrmBianHaoBuiZe(TDm1& dm, QWidget* parent) : QDialog(parent), fDm(dm)
+TFrmBianHaoBuiZe::TFrmBianHaoBuiZe(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
 {
     setObjectName(QStringLiteral("FrmBianHaoBuiZe"));
     setWindowTitle(QStringLiteral("编号规则设置"));
@@ -92,10 +90,6 @@ void TFrmBianHaoBuiZe::BuildControls()
                            12);
     main->setSizeConstraint(QLayout::SetFixedSize);
 
-    fTiShi = new BusyPanel(this);
-    fTiShi->setObjectName(QStringLiteral("Panel1"));
-    fTiShi->hide();
-
     connect(edtBhqz, &QLineEdit::textChanged, this, &TFrmBianHaoBuiZe::RefreshShiLi);
     for (QComboBox* list : {cbbNws, cbbYws, cbbRws, cbbSxhws})
         connect(list, &QComboBox::currentIndexChanged, this, &TFrmBianHaoBuiZe::RefreshShiLi);
@@ -103,25 +97,17 @@ void TFrmBianHaoBuiZe::BuildControls()
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmBianHaoBuiZe::showEvent(QShowEvent* event)
+bool TFrmBianHaoBuiZe::FirstLoad()
 {
-    QDialog::showEvent(event);
-    if (fStarted)
-        return;
-    fStarted = true;
-    QTimer::singleShot(1, this, [this] {
-        // The query has told the user why already.
-        if (!LoadRule())
-            reject();
-    });
+    return LoadRule();
 }
 
 bool TFrmBianHaoBuiZe::LoadRule()
 {
     QStringList result;
     {
-        const BusyScope busy(fTiShi, fDm.IsWangLuo);
-        if (!fDm.dmGetSj2(
+        const BusyScope busy = Busy();
+        if (!Dm().dmGetSj2(
                 {QStringLiteral("select * from bhgz where STM = ") + zn::sql::Quoted(RuleName)},
                 result, busy.TiShi(), QxNone))
             return false;
@@ -169,8 +155,8 @@ bool TFrmBianHaoBuiZe::BitBtn1Click()
     QString reStr;
     bool ok = false;
     {
-        const BusyScope busy(fTiShi, fDm.IsWangLuo);
-        ok = fDm.dmExcSql(
+        const BusyScope busy = Busy();
+        ok = Dm().dmExcSql(
             {QStringLiteral("delete from bhgz where STM = ") + stm,
              QStringLiteral("insert into bhgz (qz,bhw,STM) values (") + zn::sql::Quoted(rule.qz) +
                  QLatin1Char(',') + zn::sql::Quoted(rule.Bhw()) + QLatin1Char(',') + stm +

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDialog>
-
+#include "client/core/basefrm.h"
 #include "client/settings/bianhaoguizeshuju.h"
 
 class QComboBox;
@@ -10,13 +9,10 @@ class QPushButton;
 
 namespace zn::client {
 
-class BusyPanel;
-class TDm1;
-
 // "编号规则设置": the rule by which the server numbers the documents of RuleName (the opener
 // sets it; "shdzbst" for delivery notes), with a sample of a number made today. The rule is
 // read just after the dialog is up; a failed read closes it.
-class TFrmBianHaoBuiZe : public QDialog {
+class TFrmBianHaoBuiZe : public TFrmBase {
     Q_OBJECT
 public:
     explicit TFrmBianHaoBuiZe(TDm1& dm, QWidget* parent = nullptr);
@@ -42,15 +38,12 @@ public:
     bool BitBtn1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The query has told the user why a read failed; the dialog then closes.
+    bool FirstLoad() override;
 
 private:
     void BuildControls();
     void RefreshShiLi();
-
-    TDm1& fDm;
-    BusyPanel* fTiShi = nullptr;
-    bool fStarted = false;
 };
 
 }  // namespace zn::client

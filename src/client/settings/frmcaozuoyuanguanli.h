@@ -14,7 +14,7 @@ namespace zn::client {
 
 // "操作员管理": the operators (employees that may log in) of the account set. Adds employees as
 // operators, takes the login away, opens the permission dialog and sets passwords. Needs
-// permission 4 on the server; without it the list does not load and the dialog closes.
+// QxCaoZuoYuan on the server; without it the list does not load and the dialog closes.
 class TFrmCaoZuoYuanGuanLi : public TFrmBase {
     Q_OBJECT
 public:
@@ -53,7 +53,7 @@ protected:
 private:
     void BuildControls();
     int RowOf(const QString& name) const;
-    // Sends one operator statement under position 4; the command carries this dialog's handle.
+    // Sends one operator statement under QxCaoZuoYuan; the command carries this dialog's handle.
     bool ExcCaoZuoYuan(const QString& sql, const QStringList& openSql, std::int32_t cmd,
                        const QString& name, QString& reStr);
     void XiuGaiQiTaMiMa(const QString& name);

@@ -6,10 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include "client/core/busypanel.h"
 #include "client/core/clientcontext.h"
 #include "client/core/sujumukuai.h"
 #include "client/settings/quanxianbiao.h"
@@ -21,7 +19,7 @@
 namespace zn::client {
 
 TFrmCaoZuoYuanQuanXianGuanLi::TFrmCaoZuoYuanQuanXianGuanLi(TDm1& dm, QWidget* parent)
-    : QDialog(parent), fDm(dm)
+    : TFrmBase(dm, parent)
 {
     setObjectName(QStringLiteral("FrmCaoZuoYuanQuanXianGuanLi"));
     setWindowTitle(QStringLiteral("操作员权限设置"));
@@ -107,43 +105,39 @@ void TFrmCaoZuoYuanQuanXianGuanLi::BuildControls()
     main->addWidget(pnlTop);
     main->addLayout(body, 1);
 
-    fTiShi = new BusyPanel(this);
-    fTiShi->setObjectName(QStringLiteral("Panel1"));
-    fTiShi->hide();
-
     connect(btn1, &QPushButton::clicked, this, &TFrmCaoZuoYuanQuanXianGuanLi::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmCaoZuoYuanQuanXianGuanLi::showEvent(QShowEvent* event)
+void TFrmCaoZuoYuanQuanXianGuanLi::OnShown()
 {
-    QDialog::showEvent(event);
-    if (fStarted)
+    // The size the controls need once they are polished for the screen.
+    if (fSized)
         return;
-    fStarted = true;
+    fSized = true;
     setFixedSize(sizeHint().expandedTo(QSize(560, 0)));
-    // On the screen first, then the server.
-    QTimer::singleShot(2, this, [this] {
-        if (!LoadQuanXian())
-            reject();
-    });
+}
+
+bool TFrmCaoZuoYuanQuanXianGuanLi::FirstLoad()
+{
+    return LoadQuanXian();
 }
 
 bool TFrmCaoZuoYuanQuanXianGuanLi::LoadQuanXian()
 {
     // Backup and restore belong to the server console in the network edition.
-    Box(6)->setVisible(!fDm.IsWangLuo);
-    Box(7)->setVisible(!fDm.IsWangLuo);
+    Box(QxBeiFen)->setVisible(!Dm().IsWangLuo);
+    Box(QxHuiFu)->setVisible(!Dm().IsWangLuo);
     const QString caption = QStringLiteral("操作员权限设置  操作员：") + CtrlMemberName;
     setWindowTitle(caption);
     pnlTop->setText(QStringLiteral("     ") + caption);
 
     QStringList result;
     {
-        const BusyScope busy(fTiShi, fDm.IsWangLuo);
-        if (!fDm.dmGetSj2({QStringLiteral("select * from ygzl where kdl = 1 and ygxm = ") +
-                           zn::sql::Quoted(CtrlMemberName)},
-                          result, busy.TiShi(), QxCaoZuoYuan))
+        const BusyScope busy = Busy();
+        if (!Dm().dmGetSj2({QStringLiteral("select * from ygzl where kdl = 1 and ygxm = ") +
+                            zn::sql::Quoted(CtrlMemberName)},
+                           result, busy.TiShi(), QxCaoZuoYuan))
             return false;
     }
     zn::data::MemDataSet ds;
@@ -179,10 +173,10 @@ bool TFrmCaoZuoYuanQuanXianGuanLi::btn1Click()
     QString reStr;
     bool ok = false;
     {
-        const BusyScope busy(fTiShi, fDm.IsWangLuo);
-        ok = fDm.dmExcSql({QStringLiteral("update ygzl set qx = ") + zn::sql::Quoted(qx) +
-                           QStringLiteral(" where ygxm = ") + zn::sql::Quoted(CtrlMemberName)},
-                          {}, reStr, busy.TiShi(), cmd, QxCaoZuoYuan);
+        const BusyScope busy = Busy();
+        ok = Dm().dmExcSql({QStringLiteral("update ygzl set qx = ") + zn::sql::Quoted(qx) +
+                            QStringLiteral(" where ygxm = ") + zn::sql::Quoted(CtrlMemberName)},
+                           {}, reStr, busy.TiShi(), cmd, QxCaoZuoYuan);
     }
     if (ok)
         ShowInfo(QStringLiteral("修改权限成功！"));

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <QDialog>
 #include <QHash>
+
+#include "client/core/basefrm.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -11,13 +12,10 @@ class QPushButton;
 
 namespace zn::client {
 
-class BusyPanel;
-class TDm1;
-
 // "操作员权限设置": one check box per permission position of the operator CtrlMemberName,
 // loaded just after the dialog is up (a failed load closes it) and saved as a whole with
 // "保存设置". The opener sets CtrlMemberName and runs exec().
-class TFrmCaoZuoYuanQuanXianGuanLi : public QDialog {
+class TFrmCaoZuoYuanQuanXianGuanLi : public TFrmBase {
     Q_OBJECT
 public:
     explicit TFrmCaoZuoYuanQuanXianGuanLi(TDm1& dm, QWidget* parent = nullptr);
@@ -40,17 +38,16 @@ public:
     bool btn1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnShown() override;
+    bool FirstLoad() override;
 
 private:
     void BuildControls();
     QGroupBox* Group(const QString& caption, const char* name, QList<QCheckBox*> boxes,
                      int columns);
 
-    TDm1& fDm;
-    BusyPanel* fTiShi = nullptr;
     QHash<std::uint8_t, QCheckBox*> fBoxes;
-    bool fStarted = false;
+    bool fSized = false;
     bool fLoaded = false;
 };
 

@@ -7,12 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "client/core/busypanel.h"
 #include "client/core/clientcontext.h"
 #include "client/core/sujumukuai.h"
 #include "shared/contract.h"
@@ -57,7 +55,7 @@ QString Flag(bool on)
 
 }  // namespace
 
-TFrmXiTonSeZhi::TFrmXiTonSeZhi(TDm1& dm, QWidget* parent) : QDialog(parent), fDm(dm)
+TFrmXiTonSeZhi::TFrmXiTonSeZhi(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
 {
     setObjectName(QStringLiteral("FrmXiTonSeZhi"));
     setWindowTitle(QStringLiteral("系统设置"));
@@ -155,19 +153,12 @@ void TFrmXiTonSeZhi::BuildControls()
     main->addLayout(body, 1);
     setFixedSize(460, 420);
 
-    fTiShi = new BusyPanel(this);
-    fTiShi->setObjectName(QStringLiteral("Panel1"));
-    fTiShi->hide();
-
     connect(btn1, &QPushButton::clicked, this, &TFrmXiTonSeZhi::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmXiTonSeZhi::showEvent(QShowEvent* event)
+void TFrmXiTonSeZhi::OnShown()
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
     HasSave = false;
     ShowXtsz(XtszInfo());
 }
@@ -238,9 +229,9 @@ bool TFrmXiTonSeZhi::btn1Click()
     QString reStr;
     bool ok = false;
     {
-        const BusyScope busy(fTiShi, fDm.IsWangLuo);
-        ok = fDm.dmExcSql(SaveSql(settings), {QStringLiteral("select * from xtsz")}, reStr,
-                          busy.TiShi(), cmd, QxXiTonSeZhi);
+        const BusyScope busy = Busy();
+        ok = Dm().dmExcSql(SaveSql(settings), {QStringLiteral("select * from xtsz")}, reStr,
+                           busy.TiShi(), cmd, QxXiTonSeZhi);
     }
     if (!ok) {
         ShowInfo(QStringLiteral("系统设置保存失败!") + reStr);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDialog>
-
+#include "client/core/basefrm.h"
 #include "shared/vkclasses.h"
 
 class QCheckBox;
@@ -12,13 +11,10 @@ class QTabWidget;
 
 namespace zn::client {
 
-class BusyPanel;
-class TDm1;
-
 // "系统设置": the company details and the decimals of the account set (the one-row table
 // xtsz). Shows the client's current settings; "保存" replaces the row, takes the values into
 // this client at once and tells every other client with command 1138.
-class TFrmXiTonSeZhi : public QDialog {
+class TFrmXiTonSeZhi : public TFrmBase {
     Q_OBJECT
 public:
     explicit TFrmXiTonSeZhi(TDm1& dm, QWidget* parent = nullptr);
@@ -54,13 +50,10 @@ public:
     bool btn1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnShown() override;
 
 private:
     void BuildControls();
-
-    TDm1& fDm;
-    BusyPanel* fTiShi = nullptr;
 };
 
 }  // namespace zn::client

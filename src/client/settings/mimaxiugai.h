@@ -21,7 +21,7 @@ QString MiMaSql(const QString& name, const QString& digest);
 
 // The change of the current operator's own password. Asks oldPrompt and compares the answer's
 // digest with the current operator's; then asks the new password twice and stores it with
-// position 2. On success the current operator keeps the new digest and successText is shown
+// QxNone. On success the current operator keeps the new digest and successText is shown
 // unless empty; a refusal is shown and logged as failText + the server's reason. TiShi is the
 // busy panel to show while the server works (may be null). True when the password changed.
 bool XiuGaiDangQianMiMa(TDm1& dm, QWidget* TiShi, const QString& oldPrompt, const QString& failText,

@@ -32,9 +32,8 @@ TFrmDanJuTonJiBase::TFrmDanJuTonJiBase(TDm1& dm, QWidget* parent) : TFrmTonJiBas
     connect(DbGrd1, &zn::grid::DataGrid::rowDoubleClicked, this, [this](int) { ChaKanDanJu(); });
 }
 
-void TFrmDanJuTonJiBase::OnShown()
+void TFrmDanJuTonJiBase::ShowKind()
 {
-    TFrmTonJiBase::OnShown();
     Panel->SetGroupsVisible(true, true, View == TonJiView::Lines);
     btnPaiXu->setText(SortTypeCaption(Zbzd.SortType));
 }
@@ -123,7 +122,7 @@ TFrmSonHuoDanJuTonJi::TFrmSonHuoDanJuTonJi(TDm1& dm, QWidget* parent)
     setWindowTitle(QStringLiteral("送货单据对账"));
 }
 
-void TFrmSonHuoDanJuTonJi::ChuShiZhi()
+void TFrmSonHuoDanJuTonJi::Configure()
 {
     sName = QStringLiteral("ShdjTjSname");
     StName = QStringLiteral("shdzbst");
@@ -137,7 +136,6 @@ void TFrmSonHuoDanJuTonJi::ChuShiZhi()
     View = TonJiView::Documents;
     SumFields = {QStringLiteral("djje"),  QStringLiteral("yhje"), QStringLiteral("yinsje"),
                  QStringLiteral("yisje"), QStringLiteral("ysfy"), QStringLiteral("ysye")};
-    TFrmTonJiBase::ChuShiZhi();
 }
 
 TFrmSonHuoMinXiTonJi::TFrmSonHuoMinXiTonJi(TDm1& dm, QWidget* parent)
@@ -146,7 +144,7 @@ TFrmSonHuoMinXiTonJi::TFrmSonHuoMinXiTonJi(TDm1& dm, QWidget* parent)
     setWindowTitle(QStringLiteral("送货明细对账"));
 }
 
-void TFrmSonHuoMinXiTonJi::ChuShiZhi()
+void TFrmSonHuoMinXiTonJi::Configure()
 {
     sName = QStringLiteral("ShMxTjSname");
     StName = QStringLiteral("shdMxSt");
@@ -159,7 +157,6 @@ void TFrmSonHuoMinXiTonJi::ChuShiZhi()
     DanJuXinXiSname = QStringLiteral("ShdXxSname");
     View = TonJiView::Lines;
     SumFields = {QStringLiteral("sl"), QStringLiteral("je")};
-    TFrmTonJiBase::ChuShiZhi();
 }
 
 }  // namespace zn::client

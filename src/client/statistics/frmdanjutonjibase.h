@@ -8,7 +8,7 @@
 namespace zn::client {
 
 // Reconciliation: the notes (or their lines) that match the conditions, sorted as the user
-// chose, with their totals; a row opens its note.
+// chose, with their totals; a row opens its note. A list sets its configuration in Configure.
 class TFrmDanJuTonJiBase : public TFrmTonJiBase {
     Q_OBJECT
 public:
@@ -36,10 +36,10 @@ public:
     void TitleClicked(const QString& field);
 
 protected:
-    bool SetSqlTiaoJian() override;
-    bool OpenDb() override;
-    void SetJieGuoCap() override;
-    void OnShown() override;
+    bool SetSqlTiaoJian() final;
+    bool OpenDb() final;
+    void SetJieGuoCap() final;
+    void ShowKind() final;
 
 private:
     void SetDbGrd1Caption();
@@ -51,14 +51,18 @@ class TFrmSonHuoDanJuTonJi : public TFrmDanJuTonJiBase {
     Q_OBJECT
 public:
     explicit TFrmSonHuoDanJuTonJi(TDm1& dm, QWidget* parent = nullptr);
-    void ChuShiZhi() override;
+
+protected:
+    void Configure() override;
 };
 
 class TFrmSonHuoMinXiTonJi : public TFrmDanJuTonJiBase {
     Q_OBJECT
 public:
     explicit TFrmSonHuoMinXiTonJi(TDm1& dm, QWidget* parent = nullptr);
-    void ChuShiZhi() override;
+
+protected:
+    void Configure() override;
 };
 
 }  // namespace zn::client

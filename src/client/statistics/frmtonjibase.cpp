@@ -86,6 +86,7 @@ TFrmTonJiBase::~TFrmTonJiBase() = default;
 
 void TFrmTonJiBase::ChuShiZhi()
 {
+    Configure();
     fLayout = &AddGridLayout(Zbzd, *DbGrd1, ZbzdSetPro, QStringLiteral("_db1.db"));
 }
 
@@ -98,6 +99,7 @@ void TFrmTonJiBase::OnShown()
 {
     LblTitle->setText(windowTitle());
     Panel->SetUp(Periods, InitialPeriod, DateSnap);
+    ShowKind();
 }
 
 bool TFrmTonJiBase::FirstLoad()

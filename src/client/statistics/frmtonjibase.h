@@ -28,14 +28,14 @@ class GridLayout;
 // the result grid with its footer. "生成报表" checks the conditions, reads them with
 // their record, queries and sets the footers; printing hands the result and the
 // conditions to the report's print window. The reconciliation lists and the sales reports
-// fill in the query and the footers.
+// fill in the query and the footers; the base calls their hooks, they never call the base.
 class TFrmTonJiBase : public TFrmBase {
     Q_OBJECT
 public:
     explicit TFrmTonJiBase(TDm1& dm, QWidget* parent = nullptr);
     ~TFrmTonJiBase() override;
 
-    // ---- configuration, set by the subclass's ChuShiZhi
+    // ---- configuration, set by the subclass's Configure
     TLbzdSetProcedure ZbzdSetPro = nullptr;
     std::uint8_t TonJiQx = 0;
     QString QuanXianQianZui;  // "送货单据", "销售情况"
@@ -60,8 +60,8 @@ public:
     QPushButton* btnExcel = nullptr;  // "保存Excel"
     zn::grid::DataGrid* DbGrd1 = nullptr;
 
-    // The subclasses set their configuration, then call this: the grid's layout file.
-    void ChuShiZhi() override;
+    // Configure, then the grid's layout file.
+    void ChuShiZhi() final;
     GridLayout* Layout() const { return fLayout; }
 
     // "生成报表": false when a step refused or failed; the previous result then stays.
@@ -74,6 +74,10 @@ public:
     void ToggleLeft();
 
 protected:
+    // Sets the configuration above (and sName) before the grid's layout is registered.
+    virtual void Configure() = 0;
+    // On show, after the condition page is set up: the kind's condition groups and controls.
+    virtual void ShowKind() {}
     // The conditions of the query and their record; false stops.
     virtual bool SetSqlTiaoJian() = 0;
     // The query of the report into Cds1; false leaves the previous result.
@@ -91,8 +95,8 @@ protected:
     // The grid on its own, for the windows that show nothing beside it.
     void ShowGridAlone();
 
-    void OnShown() override;
-    bool FirstLoad() override;
+    void OnShown() final;
+    bool FirstLoad() final;
 
 private:
     GridLayout* fLayout = nullptr;

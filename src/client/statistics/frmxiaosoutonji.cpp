@@ -83,10 +83,11 @@ double NumberOf(const QVariant& v)
 
 const QList<TFrmXiaoSouTonJiBase::Report>& TFrmXiaoSouTonJiBase::Reports()
 {
-    const auto r = [](const char16_t* cls, const char16_t* caption, const char16_t* sname,
-                      const char16_t* kind, const char16_t* print, TLbzdSetProcedure cols, Family f,
-                      By by) {
-        return Report{QString::fromUtf16(cls),
+    const auto r = [](MenuCmd entry, const char16_t* cls, const char16_t* caption,
+                      const char16_t* sname, const char16_t* kind, const char16_t* print,
+                      TLbzdSetProcedure cols, Family f, By by) {
+        return Report{entry,
+                      QString::fromUtf16(cls),
                       QString::fromUtf16(caption),
                       QString::fromUtf16(sname),
                       QString::fromUtf16(kind),
@@ -96,31 +97,38 @@ const QList<TFrmXiaoSouTonJiBase::Report>& TFrmXiaoSouTonJiBase::Reports()
                       by};
     };
     static const QList<Report> reports{
-        r(u"TFrmXiaoSouMinXiTonJiAnRi", u"销售明细情况日报表", u"XsMxtjAnRSName", u"XsMxtjAnRMb",
-          u"TFrmxiaoSouMinXitonJiDaYinAnRiQi", XiaoSouMinXiAnRiQiZbzdSetPro, F::MinXi, B::Day),
-        r(u"TFrmXiaoSouMinXiTonJiAnYue", u"销售明细情况月报表", u"XsMxtjAnYSName", u"XsMxtjAnYMb",
-          u"TFrmxiaoSouMinXitonJiDaYinAnRiQi", XiaoSouMinXiAnRiQiZbzdSetPro, F::MinXi, B::Month),
-        r(u"TFrmXiaoSouMinXiTonJiAnNian", u"销售明细情况年报表", u"XsMxtjAnNSName", u"XsMxtjAnNMb",
-          u"TFrmxiaoSouMinXitonJiDaYinAnRiQi", XiaoSouMinXiAnRiQiZbzdSetPro, F::MinXi, B::Year),
-        r(u"TFrmXiaoSouMinxiTonJiAnKeHu", u"销售明细情况客户报表", u"XsMxtjAnKhSName",
-          u"XsMxtjAnKhMb", u"TFrmXiaoSouMinXiTonJiAnKehuDaYin", XiaoSouMinXiAnKeHuZbzdSetPro,
-          F::MinXi, B::Customer),
-        r(u"TFrmXiaoSouMinxiTonJiAnJinSouRen", u"销售明细情况经手人报表", u"XsMxtjAnJsrSName",
-          u"XsMxtjAnJsrMb", u"TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen",
+        r(MenuCmd::MinXiAnRi, u"TFrmXiaoSouMinXiTonJiAnRi", u"销售明细情况日报表",
+          u"XsMxtjAnRSName", u"XsMxtjAnRMb", u"TFrmxiaoSouMinXitonJiDaYinAnRiQi",
+          XiaoSouMinXiAnRiQiZbzdSetPro, F::MinXi, B::Day),
+        r(MenuCmd::MinXiAnYue, u"TFrmXiaoSouMinXiTonJiAnYue", u"销售明细情况月报表",
+          u"XsMxtjAnYSName", u"XsMxtjAnYMb", u"TFrmxiaoSouMinXitonJiDaYinAnRiQi",
+          XiaoSouMinXiAnRiQiZbzdSetPro, F::MinXi, B::Month),
+        r(MenuCmd::MinXiAnNian, u"TFrmXiaoSouMinXiTonJiAnNian", u"销售明细情况年报表",
+          u"XsMxtjAnNSName", u"XsMxtjAnNMb", u"TFrmxiaoSouMinXitonJiDaYinAnRiQi",
+          XiaoSouMinXiAnRiQiZbzdSetPro, F::MinXi, B::Year),
+        r(MenuCmd::MinXiAnKeHu, u"TFrmXiaoSouMinxiTonJiAnKeHu", u"销售明细情况客户报表",
+          u"XsMxtjAnKhSName", u"XsMxtjAnKhMb", u"TFrmXiaoSouMinXiTonJiAnKehuDaYin",
+          XiaoSouMinXiAnKeHuZbzdSetPro, F::MinXi, B::Customer),
+        r(MenuCmd::MinXiAnJinSouRen, u"TFrmXiaoSouMinxiTonJiAnJinSouRen", u"销售明细情况经手人报表",
+          u"XsMxtjAnJsrSName", u"XsMxtjAnJsrMb", u"TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen",
           XiaoSouMinXiAnJinSouRenZbzdSetPro, F::MinXi, B::Handler),
-        r(u"TFrmXiaoSouMinxiTonJiAnSangPin", u"销售明细统计商品报表", u"XsMxtjAnSpSName",
-          u"XsMxtjAnSpMb", u"TFrmXiaoSouMinXiTonJiDaYinAnSangPin", XiaoSouMinXiAnSangPinZbzdSetPro,
-          F::MinXi, B::Product),
-        r(u"TFrmXiaoSouZenTiTonJiAnRi", u"销售整体情况日报表", u"XstjAnRSName", u"XstjAnRMb",
-          u"TFrmxiaoSouZenTitonJiDaYinAnRiQi", XiaoSouZenTiAnRiQiZbzdSetPro, F::ZenTi, B::Day),
-        r(u"TFrmXiaoSouZenTiTonJiAnYue", u"销售整体情况月报表", u"XstjAnYSName", u"XstjAnYMb",
-          u"TFrmxiaoSouZenTitonJiDaYinAnRiQi", XiaoSouZenTiAnRiQiZbzdSetPro, F::ZenTi, B::Month),
-        r(u"TFrmXiaoSouZenTiTonJiAnNian", u"销售整体情况年报表", u"XstjAnNSName", u"XstjAnNMb",
-          u"TFrmxiaoSouZenTitonJiDaYinAnRiQi", XiaoSouZenTiAnRiQiZbzdSetPro, F::ZenTi, B::Year),
-        r(u"TFrmXiaoSouZenTiTonJiAnKeHu", u"销售整体情况客户报表", u"XstjAnKhSName", u"XstjAnKhMb",
-          u"TFrmXiaoSouZenTitonJiDaYinAnKeHu", XiaoSouZenTiAnKeHuZbzdSetPro, F::ZenTi, B::Customer),
-        r(u"TFrmXiaoSouZenTiTonJiAnJinSouRen", u"销售整体情况经手人报表", u"XstjAnJsrSName",
-          u"XstjAnJsrMb", u"TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen",
+        r(MenuCmd::MinXiAnSangPin, u"TFrmXiaoSouMinxiTonJiAnSangPin", u"销售明细统计商品报表",
+          u"XsMxtjAnSpSName", u"XsMxtjAnSpMb", u"TFrmXiaoSouMinXiTonJiDaYinAnSangPin",
+          XiaoSouMinXiAnSangPinZbzdSetPro, F::MinXi, B::Product),
+        r(MenuCmd::ZenTiAnRi, u"TFrmXiaoSouZenTiTonJiAnRi", u"销售整体情况日报表", u"XstjAnRSName",
+          u"XstjAnRMb", u"TFrmxiaoSouZenTitonJiDaYinAnRiQi", XiaoSouZenTiAnRiQiZbzdSetPro, F::ZenTi,
+          B::Day),
+        r(MenuCmd::ZenTiAnYue, u"TFrmXiaoSouZenTiTonJiAnYue", u"销售整体情况月报表",
+          u"XstjAnYSName", u"XstjAnYMb", u"TFrmxiaoSouZenTitonJiDaYinAnRiQi",
+          XiaoSouZenTiAnRiQiZbzdSetPro, F::ZenTi, B::Month),
+        r(MenuCmd::ZenTiAnNian, u"TFrmXiaoSouZenTiTonJiAnNian", u"销售整体情况年报表",
+          u"XstjAnNSName", u"XstjAnNMb", u"TFrmxiaoSouZenTitonJiDaYinAnRiQi",
+          XiaoSouZenTiAnRiQiZbzdSetPro, F::ZenTi, B::Year),
+        r(MenuCmd::ZenTiAnKeHu, u"TFrmXiaoSouZenTiTonJiAnKeHu", u"销售整体情况客户报表",
+          u"XstjAnKhSName", u"XstjAnKhMb", u"TFrmXiaoSouZenTitonJiDaYinAnKeHu",
+          XiaoSouZenTiAnKeHuZbzdSetPro, F::ZenTi, B::Customer),
+        r(MenuCmd::ZenTiAnJinSouRen, u"TFrmXiaoSouZenTiTonJiAnJinSouRen", u"销售整体情况经手人报表",
+          u"XstjAnJsrSName", u"XstjAnJsrMb", u"TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen",
           XiaoSouZenTiAnJinSouRenZbzdSetPro, F::ZenTi, B::Handler),
     };
     return reports;
@@ -361,7 +369,7 @@ void TFrmXiaoSouTonJiBase::Set3D(bool on)
     Chart->setGraphicsEffect(shadow);
 }
 
-void TFrmXiaoSouTonJiBase::ChuShiZhi()
+void TFrmXiaoSouTonJiBase::Configure()
 {
     sName = fReport.sName;
     ZbzdSetPro = fReport.columns;
@@ -386,12 +394,10 @@ void TFrmXiaoSouTonJiBase::ChuShiZhi()
             break;
     }
     Panel->UpperNames = !detail;
-    TFrmTonJiBase::ChuShiZhi();
 }
 
-void TFrmXiaoSouTonJiBase::OnShown()
+void TFrmXiaoSouTonJiBase::ShowKind()
 {
-    TFrmTonJiBase::OnShown();
     const bool detail = fReport.family == Family::MinXi;
     Panel->SetGroupsVisible(fReport.by != By::Customer, detail || fReport.by != By::Handler,
                             detail && fReport.by != By::Product);

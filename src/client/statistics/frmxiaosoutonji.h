@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "client/core/menucommands.h"
 #include "client/statistics/frmtonjibase.h"
 #include "client/statistics/tonjitiaojian.h"
 
@@ -26,6 +27,7 @@ public:
 
     // One report of the menu.
     struct Report {
+        MenuCmd entry;  // of the menus
         QString className;
         QString caption;
         QString sName;
@@ -66,8 +68,6 @@ public:
     TFrmXiaoSouTonJiBase(const Report& report, TDm1& dm, QWidget* parent = nullptr);
     ~TFrmXiaoSouTonJiBase() override;
 
-    void ChuShiZhi() override;
-
     QTabWidget* PgcJieGuo = nullptr;  // "折线图" and "报表"
     QChartView* ChartView = nullptr;
     QChart* Chart = nullptr;
@@ -81,11 +81,13 @@ public:
     void Set3D(bool on);
 
 protected:
-    bool SetSqlTiaoJian() override;
-    bool OpenDb() override;
-    void SetJieGuoCap() override;
-    void OnShown() override;
-    void OnClosing() override;
+    bool SetSqlTiaoJian() final;
+    bool OpenDb() final;
+    void SetJieGuoCap() final;
+    // The report's description is the configuration: nothing below is left to a subclass.
+    void Configure() final;
+    void ShowKind() final;
+    void OnClosing() final;
 
 private:
     void AddSeries(const QString& title, const QString& field, const QString& name,

@@ -18,6 +18,7 @@
 #include "client/core/mypagecontrol.h"
 #include "client/core/sujumukuai.h"
 #include "clientfixture.h"
+#include "shared/contract.h"
 #include "shared/inicaozuo.h"
 #include "startupscript.h"
 
@@ -99,6 +100,22 @@ QAction* FindAction(QMainWindow& w, const QString& name)
     return w.findChild<QAction*>(name);
 }
 
+// The delivery-note list as its library registers it.
+void RegisterListPage()
+{
+    RegisterMenuForm(MenuCmd::SonHuoDanGuanLi, {QStringLiteral("TFrmSonHuoDanGuanLi")},
+                     [](const FormRequest& r) { return new ListPage(r.owner); });
+}
+
+// The note editor as its library registers it, made as an Editor.
+void RegisterNoteEditor()
+{
+    RegisterMenuForm(MenuCmd::SonHuoDanXinXi,
+                     {QStringLiteral("TFrmSonHuoDanXinXi"), OpenKind::NewRecord, QxDjTianJia,
+                      QStringLiteral("ShdXxSname")},
+                     [](const FormRequest& r) { return new Editor(r); });
+}
+
 }  // namespace
 
 class TstFrmZuCuangKou : public QObject {
@@ -115,8 +132,7 @@ private slots:
     void graphicMenuRefusesToClose();
     void graphicMenuPages();
     void graphicMenuChecksThePermission();
-    void settingsDialogsAreRefusedBeforeTheyOpen_data();
-    void settingsDialogsAreRefusedBeforeTheyOpen();
+    void dialogsAreRefusedBeforeTheyOpen();
     void newNoteAsAPageWhenTheSettingSaysSo();
     void statusBar();
     void closingAsksFirst();
@@ -149,9 +165,8 @@ void TstFrmZuCuangKou::init()
 
 void TstFrmZuCuangKou::cleanup()
 {
-    for (const char* name : {"TFrmSonHuoDanGuanLi", "TFrmSonHuoDanXinXi", "TFrmXiTonSeZhi",
-                             "TFrmCaoZuoYuanGuanLi", "TFrmBianHaoBuiZe"})
-        FormRegistry::Unregister(QLatin1String(name));
+    for (int i = 0; i < kMenuCmdCount; ++i)
+        UnregisterMenuEntry(MenuCmd(i));
     dm.reset();
     boxes.reset();
     home.reset();
@@ -191,32 +206,51 @@ void TstFrmZuCuangKou::mainMenu()
     // clang-format on
     QCOMPARE(Entries(TopMenu(*w, "企业通信")), (QStringList{"公司内部论坛", "企业邮件系统"}));
 
-    // Nothing later libraries build is registered here: those entries are disabled.
-    for (QAction* a : w->findChildren<QAction*>()) {
-        if (a->objectName().startsWith(QStringLiteral("miTFrm")))
-            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    // Nothing later libraries build is registered here: every entry is there, disabled, and
+    // does nothing when run.
+    for (int i = 0; i < kMenuCmdCount; ++i) {
+        QAction* entry = FindAction(*w, QStringLiteral("mi") + MenuName(MenuCmd(i)));
+        if (MenuCmd(i) >= MenuCmd::WangLaiDanWeiXinXi) {
+            QVERIFY2(entry == nullptr, qPrintable(MenuName(MenuCmd(i))));  // graphic menu only
+            continue;
+        }
+        QVERIFY2(entry, qPrintable(MenuName(MenuCmd(i))));
+        QVERIFY2(!entry->isEnabled(), qPrintable(entry->text()));
     }
-    QVERIFY(!FindAction(*w, "miXiuGaiDangQianYongHuMiMa")->isEnabled());
+    for (int i = 0; i < kMenuCmdCount; ++i)
+        w->RunCommand(MenuCmd(i), nullptr);
+    QVERIFY(boxes->shown.isEmpty());
+    QVERIFY(w->PageArea()->subWindowList().isEmpty());
     QVERIFY(FindAction(*w, "miTuiChu")->isEnabled());
     QVERIFY(FindAction(*w, "miLianXiWoMen")->isEnabled());
 }
 
 void TstFrmZuCuangKou::entriesOfRegisteredWindowsAreEnabled()
 {
-    FormRegistry::RegisterForm(QStringLiteral("TFrmSonHuoDanGuanLi"),
-                               [](const FormRequest& r) { return new ListPage(r.owner); });
+    RegisterListPage();
     auto w = NewWindow();
-    QVERIFY(FindAction(*w, "miTFrmSonHuoDanGuanLi")->isEnabled());
-    QVERIFY(!FindAction(*w, "miTFrmSangPinZiLiaoGuanLi")->isEnabled());
+    QVERIFY(FindAction(*w, "miSonHuoDanGuanLi")->isEnabled());
+    QVERIFY(!FindAction(*w, "miSangPinZiLiaoGuanLi")->isEnabled());
+
+    // A window registered by name alone is no menu entry.
+    FormRegistry::RegisterForm(QStringLiteral("TFrmSangPinZiLiaoGuanLi"),
+                               [](const FormRequest& r) { return new ListPage(r.owner); });
+    auto again = NewWindow();
+    QVERIFY(!FindAction(*again, "miSangPinZiLiaoGuanLi")->isEnabled());
+    FormRegistry::Unregister(QStringLiteral("TFrmSangPinZiLiaoGuanLi"));
+
+    // An entry whose window has been taken away again is disabled.
+    FormRegistry::Unregister(QStringLiteral("TFrmSonHuoDanGuanLi"));
+    auto without = NewWindow();
+    QVERIFY(!FindAction(*without, "miSonHuoDanGuanLi")->isEnabled());
 }
 
 void TstFrmZuCuangKou::twoPagesOfOneClassHaveTheirOwnTabs()
 {
-    FormRegistry::RegisterForm(QStringLiteral("TFrmSonHuoDanGuanLi"),
-                               [](const FormRequest& r) { return new ListPage(r.owner); });
+    RegisterListPage();
     auto w = NewWindow();
     w->show();
-    QAction* open = FindAction(*w, "miTFrmSonHuoDanGuanLi");
+    QAction* open = FindAction(*w, "miSonHuoDanGuanLi");
     open->trigger();
     open->trigger();
 
@@ -257,12 +291,11 @@ void TstFrmZuCuangKou::twoPagesOfOneClassHaveTheirOwnTabs()
 
 void TstFrmZuCuangKou::tabsAndPagesFollowEachOther()
 {
-    FormRegistry::RegisterForm(QStringLiteral("TFrmSonHuoDanGuanLi"),
-                               [](const FormRequest& r) { return new ListPage(r.owner); });
+    RegisterListPage();
     auto w = NewWindow();
     w->show();
     w->OpenGraphicMenu();
-    FindAction(*w, "miTFrmSonHuoDanGuanLi")->trigger();
+    FindAction(*w, "miSonHuoDanGuanLi")->trigger();
     TMyPageControl* pgc = w->PageControl();
     QMdiArea* area = w->PageArea();
     QCOMPARE(pgc->count(), 2);
@@ -275,11 +308,10 @@ void TstFrmZuCuangKou::tabsAndPagesFollowEachOther()
 
 void TstFrmZuCuangKou::pageClosedByItselfTakesItsTab()
 {
-    FormRegistry::RegisterForm(QStringLiteral("TFrmSonHuoDanGuanLi"),
-                               [](const FormRequest& r) { return new ListPage(r.owner); });
+    RegisterListPage();
     auto w = NewWindow();
     w->show();
-    FindAction(*w, "miTFrmSonHuoDanGuanLi")->trigger();
+    FindAction(*w, "miSonHuoDanGuanLi")->trigger();
     QPointer<QWidget> page = w->PageArea()->subWindowList().at(0)->widget();
     qobject_cast<QDialog*>(page.data())->reject();
     QTRY_VERIFY(page.isNull());
@@ -376,8 +408,7 @@ void TstFrmZuCuangKou::graphicMenuPages()
 
 void TstFrmZuCuangKou::graphicMenuChecksThePermission()
 {
-    FormRegistry::RegisterForm(QStringLiteral("TFrmSonHuoDanXinXi"),
-                               [](const FormRequest& r) { return new Editor(r); });
+    RegisterNoteEditor();
     auto w = NewWindow();
     w->show();
     w->OpenGraphicMenu();
@@ -403,43 +434,30 @@ void TstFrmZuCuangKou::graphicMenuChecksThePermission()
     QCOMPARE(w->PageControl()->count(), 1);
 }
 
-void TstFrmZuCuangKou::settingsDialogsAreRefusedBeforeTheyOpen_data()
+// The permissions the libraries register are checked in tst_menuentries.
+void TstFrmZuCuangKou::dialogsAreRefusedBeforeTheyOpen()
 {
-    QTest::addColumn<int>("cmd");
-    QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("box");
-    QTest::newRow("系统设置") << int(MenuCmd::XiTonSeZhi) << 3
-                              << QStringLiteral("当前用户没有“系统设置”权限！");
-    QTest::newRow("操作员管理") << int(MenuCmd::CaoZuoYuanGuanLi) << 4
-                                << QStringLiteral("当前用户没有“操作员管理”权限！");
-    QTest::newRow("编号规则设置") << int(MenuCmd::BianHaoGuiZe) << 5
-                                  << QStringLiteral("当前用户没有“编号规则设置”权限！");
-}
-
-void TstFrmZuCuangKou::settingsDialogsAreRefusedBeforeTheyOpen()
-{
-    QFETCH(int, cmd);
-    QFETCH(int, position);
-    QFETCH(QString, box);
-    const QString form = FormName(MenuCmd(cmd));
-    FormRegistry::RegisterForm(form, [](const FormRequest& r) { return new Editor(r); });
+    const QString box = QStringLiteral("当前用户没有“编号规则设置”权限！");
+    const QString name = MenuName(MenuCmd::BianHaoGuiZe);
+    RegisterMenuForm(MenuCmd::BianHaoGuiZe, {name, OpenKind::Dialog, QxBianHaoGuiZe},
+                     [](const FormRequest& r) { return new Editor(r); });
     auto w = NewWindow();
     w->show();
     w->OpenGraphicMenu();
     QString denied = kAllowed;
-    denied[position - 1] = QLatin1Char('0');
+    denied[QxBianHaoGuiZe - 1] = QLatin1Char('0');
     CurrentUser().QuanXian = denied;
 
     // From the main menu and from the graphic menu alike.
-    FindAction(*w, QStringLiteral("mi") + form)->trigger();
+    FindAction(*w, QStringLiteral("mi") + name)->trigger();
     for (QToolButton* btn :
-         w->GraphicMenu()->findChildren<QToolButton*>(QStringLiteral("sb") + form))
+         w->GraphicMenu()->findChildren<QToolButton*>(QStringLiteral("sb") + name))
         btn->click();
     QCOMPARE(boxes->texts(), (QStringList{box, box}));
     QCOMPARE(Editor::made, 0);
 
     CurrentUser().QuanXian = kAllowed;
-    FindAction(*w, QStringLiteral("mi") + form)->trigger();
+    FindAction(*w, QStringLiteral("mi") + name)->trigger();
     QCOMPARE(Editor::made, 1);
 }
 
@@ -448,8 +466,7 @@ void TstFrmZuCuangKou::newNoteAsAPageWhenTheSettingSaysSo()
     QVERIFY(QDir().mkpath(ZtInfo().Path));
     WriteIniBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSname"), false,
                  ZtInfo().IniFile);
-    FormRegistry::RegisterForm(QStringLiteral("TFrmSonHuoDanXinXi"),
-                               [](const FormRequest& r) { return new Editor(r); });
+    RegisterNoteEditor();
     auto w = NewWindow();
     w->show();
     w->OpenGraphicMenu();

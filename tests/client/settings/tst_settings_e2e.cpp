@@ -39,6 +39,7 @@
 #include "clientfixture.h"
 #include "platform/dataset/datapacket.h"
 #include "platform/grid/plaindatagrid.h"
+#include "shared/contract.h"
 #include "shared/gonyoumukuai.h"
 #include "shared/sqltext.h"
 
@@ -98,6 +99,7 @@ private slots:
     void init();
     void cleanup();
 
+    void menuEntriesAreRegistered_data();
     void menuEntriesAreRegistered();
     void permissionsLoadPaddedAndSaveAt42_data();
     void permissionsLoadPaddedAndSaveAt42();
@@ -223,15 +225,41 @@ void TstSettingsE2e::answerInputs(const QStringList& answers)
 
 // ---------------------------------------------------------------- permissions
 
+void TstSettingsE2e::menuEntriesAreRegistered_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("position");
+    // The dialogs are refused before they open: without the right nothing in them could be
+    // saved. The own password needs no right.
+    QTest::newRow("系统设置") << int(MenuCmd::XiTonSeZhi) << "TFrmXiTonSeZhi"
+                              << int(OpenKind::Dialog) << int(QxXiTonSeZhi);
+    QTest::newRow("操作员管理") << int(MenuCmd::CaoZuoYuanGuanLi) << "TFrmCaoZuoYuanGuanLi"
+                                << int(OpenKind::Dialog) << int(QxCaoZuoYuan);
+    QTest::newRow("单据编号规则设置") << int(MenuCmd::BianHaoGuiZe) << "TFrmBianHaoBuiZe"
+                                      << int(OpenKind::Dialog) << int(QxBianHaoGuiZe);
+    QTest::newRow("修改当前用户密码")
+        << int(MenuCmd::XiuGaiMiMa) << "XiuGaiDangQianYongHuMiMa" << int(OpenKind::Action) << 0;
+}
+
 void TstSettingsE2e::menuEntriesAreRegistered()
 {
-    for (MenuCmd cmd : {MenuCmd::XiTonSeZhi, MenuCmd::CaoZuoYuanGuanLi, MenuCmd::XiuGaiMiMa,
-                        MenuCmd::BianHaoGuiZe})
-        QVERIFY2(IsAvailable(cmd), qPrintable(FormName(cmd)));
-    FormRequest request;
-    request.dm = dm.get();
-    std::unique_ptr<QDialog> rule(FormRegistry::Create(FormName(MenuCmd::BianHaoGuiZe), request));
-    QCOMPARE(qobject_cast<TFrmBianHaoBuiZe*>(rule.get())->RuleName, QStringLiteral("shdzbst"));
+    QFETCH(int, cmd);
+    QFETCH(QString, form);
+    QFETCH(int, kind);
+    QFETCH(int, position);
+    QVERIFY(IsAvailable(MenuCmd(cmd)));
+    const MenuEntry* entry = FindMenuEntry(MenuCmd(cmd));
+    QCOMPARE(entry->form, form);
+    QCOMPARE(int(entry->kind), kind);
+    QCOMPARE(int(entry->needQx), position);
+    if (MenuCmd(cmd) == MenuCmd::BianHaoGuiZe) {
+        FormRequest request;
+        request.dm = dm.get();
+        std::unique_ptr<QDialog> rule(FormRegistry::Create(form, request));
+        QCOMPARE(qobject_cast<TFrmBianHaoBuiZe*>(rule.get())->RuleName, QStringLiteral("shdzbst"));
+    }
 }
 
 void TstSettingsE2e::permissionsLoadPaddedAndSaveAt42_data()

@@ -88,15 +88,27 @@ TFrmTonJiBase* TstStatisticsWindows::open(const QString& className)
 
 void TstStatisticsWindows::menuEntriesAreAvailable()
 {
-    int windows = 0;
-    for (int i = 0; i <= int(MenuCmd::SonHuoDanXinXi); ++i) {
+    // The library provides the two reconciliation lists and the eleven reports, as pages that
+    // check their permission themselves when they make the report.
+    QList<int> registered;
+    for (int i = 0; i < kMenuCmdCount; ++i) {
         const auto id = MenuCmd(i);
-        if (!FormName(id).contains(QStringLiteral("TonJi")))
+        const MenuEntry* entry = FindMenuEntry(id);
+        if (entry == nullptr)
             continue;
-        ++windows;
-        QVERIFY2(IsAvailable(id), qPrintable(FormName(id)));
+        registered << i;
+        QVERIFY2(IsAvailable(id), qPrintable(entry->form));
+        QVERIFY2(entry->kind == OpenKind::ChildPage, qPrintable(entry->form));
+        QCOMPARE(entry->needQx, std::uint8_t(0));
+        FormRequest request;
+        request.dm = dm.get();
+        std::unique_ptr<QDialog> window(FormRegistry::Create(entry->form, request));
+        QVERIFY2(qobject_cast<TFrmTonJiBase*>(window.get()), qPrintable(entry->form));
     }
-    QCOMPARE(windows, 13);
+    QList<int> expected;
+    for (int i = int(MenuCmd::SonHuoMinXiTonJi); i <= int(MenuCmd::ZenTiAnJinSouRen); ++i)
+        expected << i;
+    QCOMPARE(registered, expected);
 }
 
 void TstStatisticsWindows::quickPeriods_data()
