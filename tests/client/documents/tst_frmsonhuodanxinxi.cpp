@@ -704,7 +704,7 @@ void TstFrmSonHuoDanXinXi::everyHeaderFieldIsLoadedAndSavedByItsColumn()
             continue;  // who saves, not what was read
         const QString literal = f->kind == NoteFieldKind::Amount
                                     ? it.value() + QStringLiteral(".00")
-                                    : QLatin1Char('\'') + it.value() + QLatin1Char('\'');
+                                    : QStringLiteral("'%1'").arg(it.value());
         const QString assignment = it.key() + QStringLiteral(" = ") + literal;
         QVERIFY2(update.contains(assignment),
                  qPrintable(assignment + QStringLiteral(" in ") + update));
