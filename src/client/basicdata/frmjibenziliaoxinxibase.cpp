@@ -76,16 +76,6 @@ zn::data::Decimal DecimalOf(const QVariant& v)
     return zn::sql::ParseNumber(v.toString()).value_or(zn::data::Decimal());
 }
 
-QPushButton* Button(const QString& name, const QString& caption)
-{
-    auto* btn = new QPushButton(caption);
-    btn->setObjectName(name);
-    btn->setMinimumSize(80, 28);
-    // Enter belongs to the dialog: it moves on, or saves from the remark.
-    btn->setAutoDefault(false);
-    return btn;
-}
-
 QLineEdit* Edit(const QString& name, int maxLength)
 {
     auto* edit = new QLineEdit;
@@ -131,8 +121,10 @@ TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(TDm1& dm, QWidget* parent)
     edtLbbh = Edit(QStringLiteral("edtLbbh"), 0);
     edtLbbh->setVisible(false);
     edtBz = Edit(QStringLiteral("edtBz"), 50);
-    btnSave = Button(QStringLiteral("btnSave"), QStringLiteral("保存"));
-    btnCancel = Button(QStringLiteral("btnCancel"), QStringLiteral("取消"));
+    btnSave = NewButton(QStringLiteral("btnSave"), QStringLiteral("保存"));
+    btnCancel = NewButton(QStringLiteral("btnCancel"), QStringLiteral("取消"));
+    for (QPushButton* b : {btnSave, btnCancel})
+        b->setMinimumSize(80, 28);
     HideInView(btnSave);
     // Enter in the remark saves; elsewhere it moves on.
     AddEnterButton(edtBz, btnSave);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "shared/widgets/my_dlgbox.h"
 
@@ -38,6 +39,14 @@ TEditorBase::~TEditorBase() = default;
 bool TEditorBase::IsNew() const
 {
     return DanJuXianShiFangShi == ModeAdd || DanJuXianShiFangShi == ModeCopyAdd;
+}
+
+QPushButton* TEditorBase::NewButton(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
 }
 
 // ---- mode

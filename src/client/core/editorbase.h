@@ -13,6 +13,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace zn::client {
 
@@ -69,6 +70,9 @@ protected:
     // / " @ 修改" as the window title, the option and the buttons of HideInView hidden as the
     // mode wants, read-only in view mode. False (after saying so) for a mode it does not know.
     bool ApplyMode(const QString& caption);
+    // A button of the editor's: it never takes Enter, which moves on (or saves from where
+    // AddEnterButton says).
+    QPushButton* NewButton(const QString& name, const QString& caption);
     // Buttons that save, hidden in view mode.
     void HideInView(QWidget* control);
     // Whether the family edits a copy of a record as a new one; otherwise copy-add is a mode

@@ -73,16 +73,10 @@ void TFrmDanJuXinXiBase::BuildUi()
     startLayout->addWidget(RBtnBiaoQian);
     startLayout->addWidget(RBtnDuiHua);
 
-    const auto button = [this](const char* caption, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnBaoCun = button("保存", "btnBaoCun");
-    btnBaoCunSh = button("保存/审核", "btnBaoCunSh");
-    btnBaoCunShDy = button("保存/审核/打印", "btnBaoCunShDy");
-    btnQuXiao = button("取消", "btnQuXiao");
+    btnBaoCun = NewButton(QStringLiteral("btnBaoCun"), QStringLiteral("保存"));
+    btnBaoCunSh = NewButton(QStringLiteral("btnBaoCunSh"), QStringLiteral("保存/审核"));
+    btnBaoCunShDy = NewButton(QStringLiteral("btnBaoCunShDy"), QStringLiteral("保存/审核/打印"));
+    btnQuXiao = NewButton(QStringLiteral("btnQuXiao"), QStringLiteral("取消"));
     HideInView(btnBaoCun);
     HideInView(btnBaoCunSh);
 
