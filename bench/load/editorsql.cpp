@@ -23,31 +23,34 @@ Decimal amountOf(const QString& text)
     return zn::sql::ParseNumber(text).value_or(Decimal());
 }
 
-// The editor's controls filled with the generated header.
+// The generator's header columns in the order of its fields, as its insert names them.
+const QStringList& generatedColumns()
+{
+    static const QStringList columns = [] {
+        const QString sql = headerInsertSql();
+        const qsizetype open = sql.indexOf(QLatin1Char('(')) + 1;
+        QStringList list = sql.mid(open, sql.indexOf(QLatin1Char(')')) - open).split(u',');
+        for (QString& c : list)
+            c = c.trimmed().toLower();
+        return list;
+    }();
+    return columns;
+}
+
+// The editor's controls filled with the generated header: every field of the editor the
+// generator has, the business date the user saw.
 NoteHeaderValues headerValues(const QStringList& h, const QDate& day)
 {
     NoteHeaderValues v;
-    v.djbh = h[field::Djbh];
-    v.ddh = h[field::Ddh];
-    v.khmc = h[field::Khmc];
-    v.shr = h[field::Shr];
-    v.shdh = h[field::Shdh];
-    v.shdz = h[field::Shdz];
-    v.jsr = h[field::Jsr];
-    v.cydw = h[field::Cydw];
-    v.cyr = h[field::Cyr];
-    v.cydh = h[field::Cydh];
-    v.ydhm = h[field::Ydhm];
-    v.ysfy = amountOf(h[field::Ysfy]);
-    v.djje = amountOf(h[field::Djje]);
-    v.yisje = amountOf(h[field::Yisje]);
-    v.yhje = amountOf(h[field::Yhje]);
+    for (const zn::client::NoteHeaderField& f : zn::client::NoteHeaderFields()) {
+        const qsizetype at = generatedColumns().indexOf(QLatin1String(f.column));
+        if (at >= 0)
+            v.insert(QLatin1String(f.column), h[at]);
+    }
+    v.insert(QStringLiteral("ywrq"), day);
     // The editor shows the receivable as the amount less the discount.
-    v.yinsje = (v.djje - v.yhje).rescaled(kAmountDecimals);
-    v.fphm = h[field::Fphm];
-    v.bz = h[field::Bz];
-    v.ywrq = day;
-    v.czy = h[field::Czy];
+    const Decimal receivable = amountOf(h[field::Djje]) - amountOf(h[field::Yhje]);
+    v.insert(QStringLiteral("yinsje"), QVariant::fromValue(receivable.rescaled(kAmountDecimals)));
     return v;
 }
 
@@ -111,7 +114,7 @@ QStringList changedNoteSql(const Note& note, const QString& lsh, const QString& 
                            const QDate& day)
 {
     NoteHeaderValues h = headerValues(note.header, day);
-    h.djbh = number;
+    h.insert(QStringLiteral("djbh"), number);
     return withLines({zn::client::ChangedNoteHeaderSql(QLatin1String(NoteTables::kHeader), h,
                                                        kAmountDecimals, lsh, std::nullopt),
                       zn::client::NoteLinesDeleteSql(QLatin1String(NoteTables::kLines), lsh)},
@@ -120,9 +123,7 @@ QStringList changedNoteSql(const Note& note, const QString& lsh, const QString& 
 
 QStringList openSql(const QString& lsh)
 {
-    return {headerModelSelect() + QStringLiteral(" from ") +
-            QLatin1String(NoteTables::kHeaderView) + QStringLiteral(" where lsh = ") +
-            zn::sql::Quoted(lsh)};
+    return {zn::client::NoteReadSql(noteColumns(), QLatin1String(NoteTables::kHeaderView), lsh)};
 }
 
 QStringList withNumbers(QStringList statements, const QString& lsh, const QString& number)

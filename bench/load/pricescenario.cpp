@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "catalogue.h"
-#include "client/documents/linegrid.h"
+#include "client/documents/notesql.h"
 #include "driver.h"
 #include "moduleread.h"
 #include "platform/dataset/decimal.h"
@@ -18,7 +18,7 @@ namespace zn::load {
 
 namespace {
 
-using zn::client::LineGrid;
+using zn::client::LastPriceSql;
 using zn::data::MemDataSet;
 
 constexpr double kTargetMs = 5;
@@ -80,8 +80,8 @@ public:
         for (int p = 0; p < int(list.size()); ++p) {
             QStringList statements;
             for (int c = -1; c <= newcomer(); ++c)
-                statements << LineGrid::HistorySql(list[std::size_t(p)].name,
-                                                   list[std::size_t(p)].spec, customerOf(c));
+                statements << LastPriceSql(list[std::size_t(p)].name, list[std::size_t(p)].spec,
+                                           customerOf(c));
             const ReadResult r = readSets(client, statements);
             if (!r.problem.isEmpty())
                 throw std::runtime_error("reading the last prices: " + r.problem.toStdString());
@@ -160,7 +160,7 @@ private:
     QString ask(LoadClient& client, int product, int customer) const
     {
         const Product& p = products()[std::size_t(product)];
-        const QString sql = LineGrid::HistorySql(p.name, p.spec, customerOf(customer));
+        const QString sql = LastPriceSql(p.name, p.spec, customerOf(customer));
         const ReadResult r = readSets(client, {sql});
         if (!r.problem.isEmpty())
             return r.problem + QStringLiteral(": ") + sql;
@@ -219,9 +219,8 @@ public:
             "held: %d for anyone, %d by customer; %d s per line; target p50 < %.0f ms\n",
             int(products().size()), Answers::newcomer(), kNewcomerEvery, answers.withRow(false),
             answers.withRow(true), seconds, kTargetMs);
-        std::printf("  %s\n  %s\n",
-                    qPrintable(LineGrid::HistorySql(sample.name, sample.spec, QString())),
-                    qPrintable(LineGrid::HistorySql(sample.name, sample.spec, customers()[0])));
+        std::printf("  %s\n  %s\n", qPrintable(LastPriceSql(sample.name, sample.spec, QString())),
+                    qPrintable(LastPriceSql(sample.name, sample.spec, customers()[0])));
         std::int64_t errors = 0;
         for (const int n : clientCounts)
             errors += measure(target.endpoint(), answers, n, seconds);

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "client/basicdata/frmfenleixuanze.h"
+#include "client/basicdata/recordsql.h"
 #include "client/basicdata/ttreeviewzenqiang.h"
 #include "client/core/clientcontext.h"
 #include "client/core/sujumukuai.h"
@@ -33,8 +33,6 @@ namespace zn::client {
 
 namespace {
 
-const QString kAfterSaveAddKey = QStringLiteral("chkAfterSaveAdd");
-const QString kRootLabel = QStringLiteral("(所有)");
 // The lowest date of a picker that may be empty; it stands for no date and shows nothing.
 const QDate kNoDate(1900, 1, 1);
 
@@ -78,16 +76,6 @@ zn::data::Decimal DecimalOf(const QVariant& v)
     return zn::sql::ParseNumber(v.toString()).value_or(zn::data::Decimal());
 }
 
-QPushButton* Button(const QString& name, const QString& caption)
-{
-    auto* btn = new QPushButton(caption);
-    btn->setObjectName(name);
-    btn->setMinimumSize(80, 28);
-    // Enter belongs to the dialog: it moves on, or saves from the remark.
-    btn->setAutoDefault(false);
-    return btn;
-}
-
 QLineEdit* Edit(const QString& name, int maxLength)
 {
     auto* edit = new QLineEdit;
@@ -115,17 +103,14 @@ bool ChooseWithDialog(QWidget* owner, TDm1& dm, const QString& flTb, const QStri
 
 }  // namespace
 
-TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
+TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(TDm1& dm, QWidget* parent)
+    : TEditorBase(dm, parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    lblTitle = new QLabel;
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont titleFont = lblTitle->font();
     titleFont.setPointSize(titleFont.pointSize() + 6);
-    titleFont.setBold(true);
     lblTitle->setFont(titleFont);
-    lblTitle->setAlignment(Qt::AlignCenter);
 
     EdtJianMa = Edit(QStringLiteral("EdtJianMa"), 50);
     EdtLbPath = Edit(QStringLiteral("EdtLbPath"), 0);
@@ -136,10 +121,13 @@ TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(TDm1& dm, QWidget* parent) : 
     edtLbbh = Edit(QStringLiteral("edtLbbh"), 0);
     edtLbbh->setVisible(false);
     edtBz = Edit(QStringLiteral("edtBz"), 50);
-    chkAfterSaveAdd = new QCheckBox(QStringLiteral("保存后不关闭继续添加新记录"));
-    chkAfterSaveAdd->setObjectName(kAfterSaveAddKey);
-    btnSave = Button(QStringLiteral("btnSave"), QStringLiteral("保存"));
-    btnCancel = Button(QStringLiteral("btnCancel"), QStringLiteral("取消"));
+    btnSave = NewButton(QStringLiteral("btnSave"), QStringLiteral("保存"));
+    btnCancel = NewButton(QStringLiteral("btnCancel"), QStringLiteral("取消"));
+    for (QPushButton* b : {btnSave, btnCancel})
+        b->setMinimumSize(80, 28);
+    HideInView(btnSave);
+    // Enter in the remark saves; elsewhere it moves on.
+    AddEnterButton(edtBz, btnSave);
 
     Bind(QStringLiteral("jm"), EdtJianMa, FieldKind::Text);
     Bind(QStringLiteral("lbpath"), EdtLbPath, FieldKind::Text);
@@ -172,11 +160,6 @@ TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(TDm1& dm, QWidget* parent) : 
 }
 
 TFrmJiBenZiLiaoXinXiBase::~TFrmJiBenZiLiaoXinXiBase() = default;
-
-QString TFrmJiBenZiLiaoXinXiBase::NewId()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-}
 
 // ---- building
 
@@ -268,6 +251,22 @@ void TFrmJiBenZiLiaoXinXiBase::AddBzRow()
     AddRow(QStringLiteral("备注"), edtBz);
 }
 
+void TFrmJiBenZiLiaoXinXiBase::SetKind(const Kind& kind)
+{
+    sName = QString::fromUtf8(kind.sName);
+    Caption = QString::fromUtf8(kind.caption);
+    setWindowTitle(Caption);
+    ZlTb = ZlSt = QString::fromUtf8(kind.table);
+    FlTb = QString::fromUtf8(kind.categories);
+    const QxBasicData qx = QxBasicDataFrom(kind.rights);
+    ZlTjQx = qx.ZlTjQx;
+    ZlXgQx = qx.ZlXgQx;
+    LbzdSetPro = kind.columns;
+    ReadProc = QString::fromUtf8(kind.readProc);
+    SaveColumns = QString::fromUtf8(kind.saveColumns).split(u' ');
+    EmptyNameText = QString::fromUtf8(kind.emptyName);
+}
+
 // ---- showing
 
 QString TFrmJiBenZiLiaoXinXiBase::PriceText(const QString& typed) const
@@ -286,31 +285,13 @@ bool TFrmJiBenZiLiaoXinXiBase::LoadOnShow()
     }
     if (LbzdSetPro)
         LbzdSetPro(Lbzd);
-    chkAfterSaveAdd->setChecked(ReadSetting(kAfterSaveAddKey, true));
-    switch (DanJuXianShiFangShi) {
-        case ModeAdd:
-        case ModeCopyAdd:
-            setWindowTitle(Caption + QStringLiteral(" @ 添加"));
-            break;
-        case ModeView:
-            setWindowTitle(Caption + QStringLiteral(" @ 查看"));
-            btnSave->hide();
-            chkAfterSaveAdd->hide();
-            SetSelfReadOnly();
-            break;
-        case ModeModify:
-            setWindowTitle(Caption + QStringLiteral(" @ 修改"));
-            chkAfterSaveAdd->hide();
-            break;
-        default:
-            ShowInfo(QStringLiteral("载入参数选项错误！"));
-            return false;
-    }
+    if (!ApplyMode(Caption))
+        return false;
     if (DanJuXianShiFangShi != ModeAdd && !FillCtrls())
         return false;
     lblTitle->setText(windowTitle());
     EdtJianMa->setFocus();
-    KeepLoadedValues();
+    MarkUnmodified();
     return true;
 }
 
@@ -319,20 +300,12 @@ bool TFrmJiBenZiLiaoXinXiBase::FirstLoad()
     return LoadOnShow();
 }
 
-void TFrmJiBenZiLiaoXinXiBase::OnClosing()
-{
-    WriteSetting(kAfterSaveAddKey, chkAfterSaveAdd->isChecked());
-}
-
 bool TFrmJiBenZiLiaoXinXiBase::FillCtrls()
 {
     QList<zn::data::MemDataSet> result;
     {
         const BusyScope busy = Busy();
-        const QString sql = QStringLiteral("select * from ") + ReadProc + QLatin1Char('(') +
-                            zn::sql::Quoted(IDValue) + QLatin1Char(',') +
-                            zn::sql::Quoted(kRootLabel) + QLatin1Char(')');
-        if (!Dm().dmQuery({sql}, result, busy.TiShi(), QxNone))
+        if (!Dm().dmQuery({RecordReadSql(ReadProc, IDValue)}, result, busy.TiShi(), QxNone))
             return false;
     }
     const zn::data::MemDataSet& ds = result.first();
@@ -422,34 +395,27 @@ QString TFrmJiBenZiLiaoXinXiBase::Literal(const Binding& b) const
 void TFrmJiBenZiLiaoXinXiBase::SetSaveSql(QStringList& Sql)
 {
     Sql.clear();
-    const bool isNew = DanJuXianShiFangShi == ModeAdd || DanJuXianShiFangShi == ModeCopyAdd;
+    const bool isNew = IsNew();
     if (!isNew && DanJuXianShiFangShi != ModeModify) {
         ShowInfo(QStringLiteral("传入参数错误，无法获得sql！"));
         return;
     }
-    QStringList values;
-    QStringList assignments;
+    QList<RecordValue> values;
     for (const QString& column : std::as_const(SaveColumns)) {
         const Binding* b = Find(column);
-        const QString value = b != nullptr ? Literal(*b) : QStringLiteral("null");
-        values << value;
-        assignments << column + QStringLiteral(" = ") + value;
+        values.append({column, b != nullptr ? Literal(*b) : QStringLiteral("null")});
     }
     if (isNew) {
-        IDValue = NewId();
-        Sql << InsertHead + zn::sql::Quoted(IDValue) + QLatin1Char(',') +
-                   values.join(QLatin1Char(',')) + QLatin1Char(')');
+        IDValue = NewRecordId();
+        Sql << RecordInsertSql(ZlTb, IDValue, values);
     } else {
-        Sql << QStringLiteral("update ") + ZlTb + QStringLiteral(" set   ") +
-                   assignments.join(QStringLiteral(", ")) + QStringLiteral(" where id = ") +
-                   zn::sql::Quoted(IDValue);
+        Sql << RecordUpdateSql(ZlTb, IDValue, values);
     }
 }
 
 void TFrmJiBenZiLiaoXinXiBase::SetCmdSql(QStringList& Sql)
 {
-    Sql = QStringList{Lbzd.GetSql() + QStringLiteral(" from ") + ZlSt +
-                      QStringLiteral(" where id = ") + zn::sql::Quoted(IDValue)};
+    Sql = QStringList{RecordRereadSql(Lbzd, ZlSt, IDValue)};
 }
 
 bool TFrmJiBenZiLiaoXinXiBase::SaveToDb()
@@ -462,12 +428,9 @@ bool TFrmJiBenZiLiaoXinXiBase::SaveToDb()
     QStringList openSql;
     SetCmdSql(openSql);
     const bool modify = DanJuXianShiFangShi == ModeModify;
-    TCommandInfo cmd;
-    cmd.MessageID = modify ? CmdRecordChanged : CmdRecordAdded;
-    cmd.Par1 = ZlSt;
-    cmd.CtrlFormHandle = CmdFormHwnd;
     QString reStr;
-    if (Dm().dmExcSql(exeSql, openSql, reStr, busy.TiShi(), cmd, modify ? ZlXgQx : ZlTjQx))
+    if (Dm().dmExcSql(exeSql, openSql, reStr, busy.TiShi(), SaveCommand(ZlSt),
+                      modify ? ZlXgQx : ZlTjQx))
         return true;
     ShowSaveFailure(reStr);
     return false;
@@ -485,17 +448,16 @@ void TFrmJiBenZiLiaoXinXiBase::ShowSaveFailure(const QString& reStr)
 
 bool TFrmJiBenZiLiaoXinXiBase::Save()
 {
-    if (!BeforeSaveCheck() || !SaveToDb())
+    if (!CheckAndSave())
         return false;
     ShowMessage(QStringLiteral("保存成功！"));
-    const bool isNew = DanJuXianShiFangShi == ModeAdd || DanJuXianShiFangShi == ModeCopyAdd;
-    if (isNew && chkAfterSaveAdd->isChecked()) {
-        DelSelfText();
-        EdtJianMa->setFocus();
-        KeepLoadedValues();
-    } else {
-        accept();
-    }
+    FollowUp();
+    return true;
+}
+
+bool TFrmJiBenZiLiaoXinXiBase::StartNewRecord()
+{
+    EdtJianMa->setFocus();
     return true;
 }
 
@@ -539,7 +501,7 @@ void TFrmJiBenZiLiaoXinXiBase::DelSelfText()
     }
 }
 
-QStringList TFrmJiBenZiLiaoXinXiBase::FieldValues() const
+QStringList TFrmJiBenZiLiaoXinXiBase::EnteredValues() const
 {
     QStringList values;
     for (const Binding& b : fBindings) {
@@ -553,21 +515,10 @@ QStringList TFrmJiBenZiLiaoXinXiBase::FieldValues() const
     return values;
 }
 
-void TFrmJiBenZiLiaoXinXiBase::KeepLoadedValues()
-{
-    fLoaded = FieldValues();
-}
-
-bool TFrmJiBenZiLiaoXinXiBase::IsModified() const
-{
-    return DanJuXianShiFangShi != ModeView && !fLoaded.isEmpty() && FieldValues() != fLoaded;
-}
-
 void TFrmJiBenZiLiaoXinXiBase::reject()
 {
-    if (IsModified() && AskYesNo(QStringLiteral("数据已修改，是否放弃修改？")) != kIdYes)
-        return;
-    TFrmBase::reject();
+    if (ConfirmDiscard())
+        TEditorBase::reject();
 }
 
 void TFrmJiBenZiLiaoXinXiBase::PickCategory()
@@ -578,22 +529,6 @@ void TFrmJiBenZiLiaoXinXiBase::PickCategory()
         return;
     EdtLbPath->setText(path);
     edtLbbh->setText(code);
-}
-
-void TFrmJiBenZiLiaoXinXiBase::keyPressEvent(QKeyEvent* event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
-        TFrmBase::keyPressEvent(event);
-        return;
-    }
-    if (focusWidget() == edtBz) {
-        if (!btnSave->isHidden())
-            btnSave->click();
-    } else {
-        focusNextChild();
-    }
-    event->accept();
 }
 
 bool ShowXinXi(const QString& className, QWidget* owner, TDm1& dm, int mode, const QString& id,

@@ -6,16 +6,15 @@
 #include <QString>
 #include <QStringList>
 
-#include "client/core/basefrm.h"
+#include "client/core/editorbase.h"
 #include "client/core/formregistry.h"
 #include "client/core/sujumukuai.h"
+#include "shared/contract.h"
 #include "shared/tcols_vk.h"
 
-class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -23,26 +22,22 @@ class QToolButton;
 namespace zn::client {
 
 // The editor of one basic-data record (product, partner, employee) in four modes. The base
-// holds the whole behaviour: showing, reading the record, checking, composing the statements,
-// saving with its sync command, and "save and add another". A kind builds its controls in its
-// constructor, binding each to its column, and sets its tables, statements and texts in
-// ChuShiZhi.
+// holds the whole behaviour: showing, reading the record, checking, the statements (from
+// recordsql.h), saving with its sync command; TEditorBase adds the modes, "save and add
+// another" and Enter. A kind builds its controls in its constructor, binding each to its
+// column, and sets its tables, columns and texts in ChuShiZhi.
 //
 // Opened by the basic-data list (or the menu for a new record): set DanJuXianShiFangShi,
 // IDValue (view, copy-add, modify), CmdFormHwnd, CurentLbbh and CurentLbPath (add, copy-add),
 // fIsShowModal, call ChuShiZhi, exec(). The result reaches the lists as a sync command only.
-class TFrmJiBenZiLiaoXinXiBase : public TFrmBase {
+class TFrmJiBenZiLiaoXinXiBase : public TEditorBase {
     Q_OBJECT
 public:
-    enum : std::uint8_t { ModeView = 1, ModeAdd = 2, ModeCopyAdd = 3, ModeModify = 4 };
-
     explicit TFrmJiBenZiLiaoXinXiBase(TDm1& dm, QWidget* parent = nullptr);
     ~TFrmJiBenZiLiaoXinXiBase() override;
 
-    std::uint8_t DanJuXianShiFangShi = 0;
     // The record shown; add and copy-add put the new id here when saving.
     QString IDValue;
-    std::uint32_t CmdFormHwnd = 0;
     QString CurentLbbh;
     QString CurentLbPath;
     // Only for the re-read query of the sync command.
@@ -68,34 +63,28 @@ public:
     bool Save();
     // What ">>" does.
     void PickCategory();
-    // Whether a field differs from what the record (or a new record) showed when it was loaded
-    // or last saved. Never in view mode.
-    bool IsModified() const;
     // Cancelling (the button, Esc, the close box) asks first when something was changed.
     void reject() override;
 
-    virtual bool FillCtrls();
-    virtual bool BeforeSaveCheck();
+    // The kinds fill configuration only: these work from the bindings and the tables.
+    bool FillCtrls() final;
+    bool BeforeSaveCheck() final;
+    bool SaveToDb() final;
     // One insert or update; empty (after telling the user) in a mode that saves nothing.
-    virtual void SetSaveSql(QStringList& Sql);
+    void SetSaveSql(QStringList& Sql);
     // The re-read query of the saved record for the sync command.
-    virtual void SetCmdSql(QStringList& Sql);
-    virtual void SetSelfReadOnly();
-    // Empties the record's own fields for the next new record: texts empty, the price 0, a
-    // choice its first item, dates their defaults. The category stays, as a context of the work.
-    virtual void DelSelfText();
-
-    // A new record's id: the local time as yyyymmddhhnnsszzz.
-    static QString NewId();
+    void SetCmdSql(QStringList& Sql);
+    void SetSelfReadOnly() final;
+    // Texts empty, the price 0, a choice its first item, dates their defaults. The category
+    // stays, as a context of the work.
+    void DelSelfText() final;
 
     // Controls every kind has.
-    QLabel* lblTitle = nullptr;
     QLineEdit* EdtJianMa = nullptr;
     QLineEdit* EdtLbPath = nullptr;
     QToolButton* btnLb = nullptr;
     QLineEdit* edtLbbh = nullptr;
     QLineEdit* edtBz = nullptr;
-    QCheckBox* chkAfterSaveAdd = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 
@@ -115,12 +104,22 @@ protected:
         FieldKind kind = FieldKind::Text;
     };
 
-    // ---- what a kind sets in ChuShiZhi besides the public fields
+    // ---- what a kind sets in ChuShiZhi, through SetKind
+    struct Kind {
+        const char* sName;
+        const char* caption;
+        const char* table;       // the record table, which the lists show as well
+        const char* categories;  // its category table
+        QxPosition rights;       // the first of its positions (QxBasicDataFrom)
+        TLbzdSetProcedure columns;
+        const char* readProc;
+        const char* saveColumns;  // blank-separated, in the order of the statements
+        const char* emptyName;
+    };
+    void SetKind(const Kind& kind);
     QString Caption;
     // "fun_spxq": the procedure that reads one record with its category path.
     QString ReadProc;
-    // The insert up to its values: "insert into spzl(Id, ...) values (".
-    QString InsertHead;
     // The columns after the id in the order of the insert and of the update.
     QStringList SaveColumns;
     QString EmptyNameText;
@@ -143,28 +142,24 @@ protected:
     // The edit whose empty text refuses the save.
     QLineEdit* NameEdit = nullptr;
 
-    bool FirstLoad() override;
-    void OnClosing() override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool FirstLoad() final;
+    bool StartNewRecord() final;
+    void CloseAfterSave() final { accept(); }
+    QStringList EnteredValues() const final;
 
 private:
     void AddRow(const QString& caption, QWidget* control);
     void Bind(const QString& column, QWidget* control, FieldKind kind);
     const Binding* Find(const QString& column) const;
     QString Literal(const Binding& b) const;
-    bool SaveToDb();
     void ShowSaveFailure(const QString& reStr);
     QString PriceText(const QString& typed) const;
     // What a new record shows in this field.
     void ResetField(const Binding& b);
     bool IsCategory(const Binding& b) const;
-    QStringList FieldValues() const;
-    void KeepLoadedValues();
 
     QGridLayout* fFields = nullptr;
     QList<Binding> fBindings;
-    // The fields as loaded or last saved; empty before the record is on the screen.
-    QStringList fLoaded;
 };
 
 // The factory the form registry takes for an editor class.

@@ -1,7 +1,6 @@
 #include "client/basicdata/frmsangpinxinxi.h"
 
 #include "client/core/lbzdsetpro.h"
-#include "shared/contract.h"
 #include "shared/widgets/numberinput.h"
 
 namespace zn::client {
@@ -27,21 +26,8 @@ TFrmSangPinZiLiaoXinXi::TFrmSangPinZiLiaoXinXi(TDm1& dm, QWidget* parent)
 
 void TFrmSangPinZiLiaoXinXi::ChuShiZhi()
 {
-    sName = QStringLiteral("SpZlXxSname");
-    Caption = QStringLiteral("商品资料信息");
-    setWindowTitle(Caption);
-    ZlTb = ZlSt = QStringLiteral("spzl");
-    FlTb = QStringLiteral("spfl");
-    const QxBasicData qx = QxBasicDataFrom(QxSangPin);
-    ZlTjQx = qx.ZlTjQx;
-    ZlXgQx = qx.ZlXgQx;
-    LbzdSetPro = SangPinLbzdSetPro;
-    ReadProc = QStringLiteral("fun_spxq");
-    InsertHead = QStringLiteral("insert into spzl(Id, spmc, xhgg, dw, dj, bz, lbbh, jm) values (");
-    SaveColumns = QStringList{
-        QStringLiteral("spmc"), QStringLiteral("xhgg"), QStringLiteral("dw"), QStringLiteral("dj"),
-        QStringLiteral("bz"),   QStringLiteral("lbbh"), QStringLiteral("jm")};
-    EmptyNameText = QStringLiteral("商品名称不能为空！");
+    SetKind({"SpZlXxSname", "商品资料信息", "spzl", "spfl", QxSangPin, SangPinLbzdSetPro,
+             "fun_spxq", "spmc xhgg dw dj bz lbbh jm", "商品名称不能为空！"});
 }
 
 }  // namespace zn::client

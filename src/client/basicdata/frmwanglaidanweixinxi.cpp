@@ -1,7 +1,6 @@
 #include "client/basicdata/frmwanglaidanweixinxi.h"
 
 #include "client/core/lbzdsetpro.h"
-#include "shared/contract.h"
 
 namespace zn::client {
 
@@ -31,25 +30,9 @@ TFrmWangLaiDanWeiXinXi::TFrmWangLaiDanWeiXinXi(TDm1& dm, QWidget* parent)
 
 void TFrmWangLaiDanWeiXinXi::ChuShiZhi()
 {
-    sName = QStringLiteral("WldwXxSname");
-    Caption = QStringLiteral("往来单位信息");
-    setWindowTitle(Caption);
-    ZlTb = ZlSt = QStringLiteral("wldwzl");
-    FlTb = QStringLiteral("wldwfl");
-    const QxBasicData qx = QxBasicDataFrom(QxWangLaiDanWei);
-    ZlTjQx = qx.ZlTjQx;
-    ZlXgQx = qx.ZlXgQx;
-    LbzdSetPro = WangLaiDanWeiLbzdSetPro;
-    ReadProc = QStringLiteral("fun_wldwxq");
-    InsertHead = QStringLiteral(
-        "insert into wldwzl(id, dwmc, khh, zh, sh, lxr,lxdh, cz, lxdz, dzyx, bz, lbbh, jm) "
-        "values (");
-    SaveColumns =
-        QStringList{QStringLiteral("dwmc"), QStringLiteral("khh"),  QStringLiteral("zh"),
-                    QStringLiteral("sh"),   QStringLiteral("lxr"),  QStringLiteral("lxdh"),
-                    QStringLiteral("cz"),   QStringLiteral("lxdz"), QStringLiteral("dzyx"),
-                    QStringLiteral("bz"),   QStringLiteral("lbbh"), QStringLiteral("jm")};
-    EmptyNameText = QStringLiteral("单位名称不能为空！");
+    SetKind({"WldwXxSname", "往来单位信息", "wldwzl", "wldwfl", QxWangLaiDanWei,
+             WangLaiDanWeiLbzdSetPro, "fun_wldwxq",
+             "dwmc khh zh sh lxr lxdh cz lxdz dzyx bz lbbh jm", "单位名称不能为空！"});
 }
 
 }  // namespace zn::client

@@ -1,7 +1,6 @@
 #include "client/basicdata/frmyuangonxinxi.h"
 
 #include "client/core/lbzdsetpro.h"
-#include "shared/contract.h"
 
 namespace zn::client {
 
@@ -33,24 +32,8 @@ TFrmYuanGonZiLiaoXinXi::TFrmYuanGonZiLiaoXinXi(TDm1& dm, QWidget* parent)
 
 void TFrmYuanGonZiLiaoXinXi::ChuShiZhi()
 {
-    sName = QStringLiteral("YgzlXxSname");
-    Caption = QStringLiteral("员工资料");
-    setWindowTitle(Caption);
-    ZlTb = ZlSt = QStringLiteral("ygzl");
-    FlTb = QStringLiteral("ygfl");
-    const QxBasicData qx = QxBasicDataFrom(QxYuanGon);
-    ZlTjQx = qx.ZlTjQx;
-    ZlXgQx = qx.ZlXgQx;
-    LbzdSetPro = YuanGonLbzdSetPro;
-    ReadProc = QStringLiteral("fun_ygxxxq");
-    InsertHead = QStringLiteral(
-        "insert into ygzl(Id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values (");
-    SaveColumns =
-        QStringList{QStringLiteral("ygxm"), QStringLiteral("xb"),   QStringLiteral("csrq"),
-                    QStringLiteral("rqrq"), QStringLiteral("sfzh"), QStringLiteral("sjhm"),
-                    QStringLiteral("dzyj"), QStringLiteral("bz"),   QStringLiteral("lbbh"),
-                    QStringLiteral("jm")};
-    EmptyNameText = QStringLiteral("员工姓名不能为空！");
+    SetKind({"YgzlXxSname", "员工资料", "ygzl", "ygfl", QxYuanGon, YuanGonLbzdSetPro, "fun_ygxxxq",
+             "ygxm xb csrq rqrq sfzh sjhm dzyj bz lbbh jm", "员工姓名不能为空！"});
 }
 
 }  // namespace zn::client

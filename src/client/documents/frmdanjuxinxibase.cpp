@@ -18,6 +18,7 @@
 #include "client/core/formregistry.h"
 #include "client/core/pagehost.h"
 #include "client/core/sujumukuai.h"
+#include "client/documents/notesql.h"
 #include "client/documents/printflow.h"
 #include "shared/contract.h"
 #include "shared/inicaozuo.h"
@@ -29,7 +30,6 @@ namespace zn::client {
 
 namespace {
 
-const QString kKeyAfterSaveAdd = QStringLiteral("chkAfterSaveAdd");
 const QString kKeyIsShowModal = QStringLiteral("IsShowModal");
 
 // The edit inside a date box, a choice box or a grid's cell editor: the date is read from its
@@ -45,8 +45,10 @@ bool IsInnerEdit(const QWidget* edit, const QWidget* form)
 
 }  // namespace
 
-TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
+TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(TDm1& dm, QWidget* parent) : TEditorBase(dm, parent)
 {
+    DanJuXianShiFangShi = ModeView;
+    AllowsCopyAdd = false;
     BuildUi();
 }
 
@@ -54,19 +56,13 @@ TFrmDanJuXinXiBase::~TFrmDanJuXinXiBase() = default;
 
 void TFrmDanJuXinXiBase::BuildUi()
 {
-    lblTitle = new QLabel(this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont titleFont = lblTitle->font();
-    titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
     lblTitle->setFont(titleFont);
-    lblTitle->setAlignment(Qt::AlignCenter);
 
     fBody = new QVBoxLayout;
     fBottom = new QHBoxLayout;
 
-    chkAfterSaveAdd = new QCheckBox(QStringLiteral("保存后不关闭继续添加新记录"), this);
-    chkAfterSaveAdd->setObjectName(QStringLiteral("chkAfterSaveAdd"));
     auto* startGroup = new QGroupBox(QStringLiteral("下次启动方式"), this);
     startGroup->setObjectName(QStringLiteral("grpXiaCiQiDon"));
     RBtnBiaoQian = new QRadioButton(QStringLiteral("标签窗口"), startGroup);
@@ -77,16 +73,12 @@ void TFrmDanJuXinXiBase::BuildUi()
     startLayout->addWidget(RBtnBiaoQian);
     startLayout->addWidget(RBtnDuiHua);
 
-    const auto button = [this](const char* caption, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnBaoCun = button("保存", "btnBaoCun");
-    btnBaoCunSh = button("保存/审核", "btnBaoCunSh");
-    btnBaoCunShDy = button("保存/审核/打印", "btnBaoCunShDy");
-    btnQuXiao = button("取消", "btnQuXiao");
+    btnBaoCun = NewButton(QStringLiteral("btnBaoCun"), QStringLiteral("保存"));
+    btnBaoCunSh = NewButton(QStringLiteral("btnBaoCunSh"), QStringLiteral("保存/审核"));
+    btnBaoCunShDy = NewButton(QStringLiteral("btnBaoCunShDy"), QStringLiteral("保存/审核/打印"));
+    btnQuXiao = NewButton(QStringLiteral("btnQuXiao"), QStringLiteral("取消"));
+    HideInView(btnBaoCun);
+    HideInView(btnBaoCunSh);
 
     fBottom->addWidget(chkAfterSaveAdd);
     fBottom->addWidget(startGroup);
@@ -119,9 +111,6 @@ void TFrmDanJuXinXiBase::OnShown()
     if (fShown)
         return;
     fShown = true;
-    // The window previews Enter for every control below it.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
     (IsChildPage() ? RBtnBiaoQian : RBtnDuiHua)->setChecked(true);
     if (CbzdSetPro)
         CbzdSetPro(Cbzd);
@@ -129,32 +118,13 @@ void TFrmDanJuXinXiBase::OnShown()
     if (ZbzdSetPro)
         ZbzdSetPro(Zbzd);
     ChuShiUi();
-    chkAfterSaveAdd->setChecked(ReadSetting(kKeyAfterSaveAdd, true));
-
-    QString caption = windowTitle();
-    switch (DanJuXianShiFangShi) {
-        case ModeAdd:
-            caption += QStringLiteral(" @ 添加");
-            break;
-        case ModeView:
-            caption += QStringLiteral(" @ 查看");
-            btnBaoCun->hide();
-            btnBaoCunSh->hide();
-            chkAfterSaveAdd->hide();
-            btnBaoCunShDy->setText(QStringLiteral("打印"));
-            SetSelfReadOnly();
-            break;
-        case ModeEdit:
-            caption += QStringLiteral(" @ 修改");
-            chkAfterSaveAdd->hide();
-            break;
-        default:
-            ShowInfo(QStringLiteral("载入参数选项错误！"));
-            CloseForm();
-            return;
+    if (!ApplyMode(windowTitle())) {
+        CloseForm();
+        return;
     }
-    setWindowTitle(caption);
-    lblTitle->setText(caption);
+    if (DanJuXianShiFangShi == ModeView)
+        btnBaoCunShDy->setText(QStringLiteral("打印"));
+    lblTitle->setText(windowTitle());
 }
 
 bool TFrmDanJuXinXiBase::FirstLoad()
@@ -196,24 +166,13 @@ QStringList TFrmDanJuXinXiBase::EnteredValues() const
     }
     for (const QDateTimeEdit* e : findChildren<QDateTimeEdit*>())
         values << e->objectName() + QLatin1Char('=') + e->date().toString(Qt::ISODate);
-    return values;
-}
-
-void TFrmDanJuXinXiBase::MarkUnmodified()
-{
-    fUnmodified = EnteredValues();
-}
-
-bool TFrmDanJuXinXiBase::IsModified() const
-{
-    return DanJuXianShiFangShi != ModeView && EnteredValues() != fUnmodified;
+    return values + OtherEnteredValues();
 }
 
 void TFrmDanJuXinXiBase::QuXiao()
 {
-    if (IsModified() && AskYesNo(QStringLiteral("数据已修改，是否放弃修改？")) != kIdYes)
-        return;
-    CloseForm();
+    if (ConfirmDiscard())
+        CloseForm();
 }
 
 void TFrmDanJuXinXiBase::keyPressEvent(QKeyEvent* event)
@@ -223,7 +182,7 @@ void TFrmDanJuXinXiBase::keyPressEvent(QKeyEvent* event)
         QuXiao();
         return;
     }
-    TFrmBase::keyPressEvent(event);
+    TEditorBase::keyPressEvent(event);
 }
 
 bool TFrmDanJuXinXiBase::DrawNewNumber()
@@ -242,62 +201,19 @@ bool TFrmDanJuXinXiBase::DrawNewNumber()
     return true;
 }
 
-void TFrmDanJuXinXiBase::OnClosing()
+void TFrmDanJuXinXiBase::OnEditorClosing()
 {
-    WriteSetting(kKeyAfterSaveAdd, chkAfterSaveAdd->isChecked());
+    SaveOptions();
     WriteSetting(kKeyIsShowModal, RBtnDuiHua->isChecked());
     if (Cbzd.ColCount() > 0)
         Cbzd.SaveToFile(fConfigPath + sName + QStringLiteral("db2.db"));
-}
-
-void TFrmDanJuXinXiBase::AddPickerEdit(QLineEdit* edit, std::function<void()> pick)
-{
-    fPickerEdits.append({edit, std::move(pick)});
-}
-
-void TFrmDanJuXinXiBase::AddOwnEnter(QWidget* control)
-{
-    fOwnEnter.append(control);
-}
-
-bool TFrmDanJuXinXiBase::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return TFrmBase::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || widget == nullptr ||
-        key->modifiers() & ~Qt::KeypadModifier)
-        return TFrmBase::eventFilter(watched, event);
-    for (QWidget* own : fOwnEnter) {
-        if (own == widget || own->isAncestorOf(widget))
-            return false;
-    }
-    for (const PickerEdit& p : fPickerEdits) {
-        if (p.edit == widget && p.edit->text().isEmpty()) {
-            p.pick();
-            return true;
-        }
-    }
-    focusNextChild();
-    return true;
 }
 
 // ---------------------------------------------------------------- saving
 
 QStringList TFrmDanJuXinXiBase::OpenSqlFor(const QString& lsh) const
 {
-    return {Zbzd.GetSql() + QStringLiteral(" from ") + zStName + QStringLiteral(" where lsh = ") +
-            zn::sql::Quoted(lsh)};
-}
-
-TCommandInfo TFrmDanJuXinXiBase::SaveCommand() const
-{
-    TCommandInfo cmd;
-    cmd.MessageID = DanJuXianShiFangShi == ModeEdit ? CmdRecordChanged : CmdRecordAdded;
-    cmd.Par1 = WireValue(zStName);
-    cmd.CtrlFormHandle = CmdFormHwnd;
-    return cmd;
+    return {NoteReadSql(Zbzd, zStName, lsh)};
 }
 
 QString TFrmDanJuXinXiBase::SaveErrorText(const QString& reply)
@@ -325,7 +241,7 @@ bool TFrmDanJuXinXiBase::SaveToDb()
     if (statements.isEmpty())
         return false;
     const QStringList openSql = SetCmdSql();
-    const TCommandInfo cmd = SaveCommand();
+    const TCommandInfo cmd = SaveCommand(zStName);
     QString reStr;
     bool ok = false;
     {
@@ -347,10 +263,8 @@ bool TFrmDanJuXinXiBase::DanJuSenHe(QString& ErStr)
         ErStr = QStringLiteral("当前用户没有“") + QuanXianQianZui + QStringLiteral("审核”权限！");
         return false;
     }
-    TCommandInfo cmd;
+    TCommandInfo cmd = SaveCommand(zStName);
     cmd.MessageID = CmdRecordChanged;
-    cmd.Par1 = WireValue(zStName);
-    cmd.CtrlFormHandle = CmdFormHwnd;
     const BusyScope busy = Busy();
     return Dm().dmDjsh(DjShQx, ErStr, OpenSqlFor(fLSH), busy.TiShi(), true, cmd, zTbName, fLSH);
 }
@@ -360,21 +274,19 @@ bool TFrmDanJuXinXiBase::DanJuDaYin(QString& ErrStr)
     ErrStr.clear();
     QStringList sql = OpenSqlFor(fLSH);
     if (!cStName.isEmpty())
-        sql << Cbzd.GetSql() + QStringLiteral(" from ") + cStName +
-                   QStringLiteral(" where lsh = ") + zn::sql::Quoted(fLSH);
+        sql << NoteReadSql(Cbzd, cStName, fLSH);
     return PrintDocument(*this, {DanJuMuBanName, DjDyQx, QuanXianQianZui, sql, DanJuDaYinClass});
 }
 
 void TFrmDanJuXinXiBase::BaoCun()
 {
-    if (!BeforeSaveCheck() || !SaveToDb())
-        return;
-    FollowUp();
+    if (CheckAndSave())
+        FollowUp();
 }
 
 void TFrmDanJuXinXiBase::BaoCunSenHe()
 {
-    if (!BeforeSaveCheck() || !SaveToDb())
+    if (!CheckAndSave())
         return;
     QString error;
     if (!DanJuSenHe(error))
@@ -390,7 +302,7 @@ void TFrmDanJuXinXiBase::BaoCunSenHeDaYin()
             CloseForm();
         return;
     }
-    if (!BeforeSaveCheck() || !SaveToDb())
+    if (!CheckAndSave())
         return;
     if (DanJuSenHe(error))
         DanJuDaYin(error);
@@ -404,19 +316,6 @@ void TFrmDanJuXinXiBase::ReportAuditFailure(const QString& error)
     ShowInfo(QStringLiteral("单据已保存成功，但审核时失败！如需审核请到单据管理窗口找到本单据进行审"
                             "核。错误：") +
              (error.isEmpty() ? QStringLiteral("服务器未说明原因。") : error));
-}
-
-void TFrmDanJuXinXiBase::FollowUp()
-{
-    if (chkAfterSaveAdd->isChecked() && DanJuXianShiFangShi == ModeAdd) {
-        DelSelfText();
-        if (!DrawNewNumber())
-            CloseForm();
-        else
-            MarkUnmodified();
-        return;
-    }
-    CloseForm();
 }
 
 void OpenDanJuXinXi(TFrmBase& list, const QString& editorClass, const QString& editorSection,

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include "client/core/basefrm.h"
+#include "client/core/editorbase.h"
 #include "shared/tcols_vk.h"
 
-class QCheckBox;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -23,21 +21,18 @@ class QVBoxLayout;
 namespace zn::client {
 
 // The editor of one document: the flow of showing, loading, checking, saving (one remote
-// call with the serial and number placeholders), auditing and printing after the save, and the
-// follow-up (close, or clear and go on adding). Everything about a kind's fields is the
-// subclass's: it fills Body() and the seven hooks.
-class TFrmDanJuXinXiBase : public TFrmBase {
+// call with the serial and number placeholders), auditing and printing after the save; the
+// modes, the follow-up (close, or clear and go on adding) and Enter are TEditorBase's.
+// Everything about a kind's fields is the subclass's: it fills Body() and the hooks (those of
+// TEditorBase, SetSaveSql, SetCmdSql, ChuShiUi and SaveOptions). Copy-add is no mode here.
+class TFrmDanJuXinXiBase : public TEditorBase {
     Q_OBJECT
 public:
-    enum Mode : std::uint8_t { ModeView = 1, ModeAdd = 2, ModeEdit = 4 };
-
     explicit TFrmDanJuXinXiBase(TDm1& dm, QWidget* parent = nullptr);
     ~TFrmDanJuXinXiBase() override;
 
-    // ---- set by the opener
-    std::uint8_t DanJuXianShiFangShi = ModeView;
+    // ---- set by the opener, with DanJuXianShiFangShi (view unless set) and CmdFormHwnd
     QString fLSH;
-    std::uint32_t CmdFormHwnd = 0;
 
     // ---- set by the subclass
     QLineEdit* fDjBhEdt = nullptr;
@@ -50,26 +45,20 @@ public:
     QString DanJuDaYinClass;
 
     // ---- components of the base
-    QLabel* lblTitle = nullptr;
     QPushButton* btnBaoCun = nullptr;      // "保存"
     QPushButton* btnBaoCunSh = nullptr;    // "保存/审核"
     QPushButton* btnBaoCunShDy = nullptr;  // "保存/审核/打印", "打印" in view mode
     QPushButton* btnQuXiao = nullptr;      // "取消"
-    QCheckBox* chkAfterSaveAdd = nullptr;  // "保存后不关闭继续添加新记录"
     QRadioButton* RBtnBiaoQian = nullptr;  // "标签窗口"
     QRadioButton* RBtnDuiHua = nullptr;    // "对话窗口"
 
-    // ---- what the kind fills in
-    virtual bool FillCtrls() = 0;
-    virtual bool BeforeSaveCheck() = 0;
+    // ---- what the kind fills in besides TEditorBase's hooks
     virtual QStringList SetSaveSql() = 0;
     virtual QStringList SetCmdSql() = 0;
     virtual bool ChuShiUi() = 0;
-    virtual void SetSelfReadOnly() = 0;
-    virtual void DelSelfText() = 0;
 
     // ---- the flow
-    bool SaveToDb();
+    bool SaveToDb() override;
     // Audits the document just saved; false with the server's text in ErStr.
     bool DanJuSenHe(QString& ErStr);
     // True once the document was printed or shown in the print preview.
@@ -81,8 +70,6 @@ public:
     void BaoCunSenHeDaYin();
     // "取消" (and Esc): with changes not saved, asks "数据已修改，是否放弃修改？" first.
     void QuXiao();
-    // Whether anything was typed since the document was loaded, numbered or cleared.
-    bool IsModified() const;
 
     // The header's read statement for the document lsh, which the server runs after a change
     // and sends in the sync command.
@@ -99,42 +86,29 @@ protected:
     // written meanwhile by someone else is not overwritten; none when unknown.
     std::optional<qint64> fLoadedVersion;
 
-    void OnShown() override;
-    bool FirstLoad() override;
-    void OnClosing() override;
+    void OnShown() final;
+    bool FirstLoad() final;
+    void OnEditorClosing() final;
+    // The kind's own options, kept when the editor closes (before the line layout is saved).
+    virtual void SaveOptions() {}
     void keyPressEvent(QKeyEvent* event) override;
 
-    // What the user has entered, for telling whether it changed: the base takes the texts of
-    // the edits and the dates; a kind with more (lines) adds them.
-    virtual QStringList EnteredValues() const;
-    // Takes the entered values as the unchanged state.
-    void MarkUnmodified();
-
-    // Enter moves to the next control, except in these: an empty picker edit opens its
-    // picker (a filled one moves on), and a control that handles Enter itself keeps it.
-    void AddPickerEdit(QLineEdit* edit, std::function<void()> pick);
-    void AddOwnEnter(QWidget* control);
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The texts of the edits and the dates, then the kind's OtherEnteredValues.
+    QStringList EnteredValues() const final;
+    // What else the kind's user enters (its lines).
+    virtual QStringList OtherEnteredValues() const { return {}; }
+    // A new number for the next note.
+    bool StartNewRecord() override { return DrawNewNumber(); }
 
 private:
     void BuildUi();
-    // After a successful save: clear and draw a new number, or close.
-    void FollowUp();
     // The save stands; the audit after it failed (also for a missing right or no reply text).
     void ReportAuditFailure(const QString& error);
     bool DrawNewNumber();
-    TCommandInfo SaveCommand() const;
 
     QVBoxLayout* fBody = nullptr;
     QHBoxLayout* fBottom = nullptr;
     bool fShown = false;
-    QStringList fUnmodified;
-    struct PickerEdit {
-        QLineEdit* edit;
-        std::function<void()> pick;
-    };
-    QList<PickerEdit> fPickerEdits;
-    QList<QWidget*> fOwnEnter;
 };
 
 // Opens the document editor editorClass in mode for lsh from a list: a dialog owned by the list,

@@ -67,11 +67,13 @@ void TFrmSonHuoDanXinXi::BuildUi()
     setWindowTitle(QStringLiteral("送货单信息"));
     setMinimumSize(900, 560);
 
-    const auto edit = [this](const char* name, int maxLength = 0) {
+    // Each edit of a header field holds what its column holds.
+    const auto edit = [this](const char* name, const char* column) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
+        const NoteHeaderField* field = FindNoteHeaderField(QLatin1String(column));
+        e->setMaxLength(field->length);
+        fHeaderEdits.append({field, e});
         return e;
     };
     const auto picker = [this](const char* name) {
@@ -94,39 +96,38 @@ void TFrmSonHuoDanXinXi::BuildUi()
         return row;
     };
 
-    // Lengths as the header table holds them, so that the database never truncates.
-    EdtDjbh = edit("EdtDjbh", 21);
+    EdtDjbh = edit("EdtDjbh", "djbh");
     dtpYeWuRiQi = new QDateTimeEdit(QDateTime::currentDateTime(), this);
     dtpYeWuRiQi->setObjectName(QStringLiteral("dtpYeWuRiQi"));
     dtpYeWuRiQi->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpYeWuRiQi->setCalendarPopup(true);
-    EdtJinSouRen = edit("EdtJinSouRen", 20);
+    EdtJinSouRen = edit("EdtJinSouRen", "jsr");
     EdtJinSouRen->setReadOnly(true);
     btnJinSouRen = picker("btnJinSouRen");
-    EdtKeHuMin = edit("EdtKeHuMin", 100);
+    EdtKeHuMin = edit("EdtKeHuMin", "khmc");
     btnKeHu = picker("btnKeHu");
-    EdtDdh1 = edit("EdtDdh1", 50);
+    EdtDdh1 = edit("EdtDdh1", "ddh");
     ChkWldw = new QCheckBox(QStringLiteral("更多信息"), this);
     ChkWldw->setObjectName(QStringLiteral("ChkWldw"));
     ChkWuLiuXinxi = new QCheckBox(QStringLiteral("使用物流信息"), this);
     ChkWuLiuXinxi->setObjectName(QStringLiteral("ChkWuLiuXinxi"));
-    EdtDfdz1 = edit("EdtDfdz1", 200);
-    EdtDflxr1 = edit("EdtDflxr1", 50);
-    EdtDfdh1 = edit("EdtDfdh1", 50);
-    EdtCenYunDanWei = edit("EdtCenYunDanWei", 100);
+    EdtDfdz1 = edit("EdtDfdz1", "shdz");
+    EdtDflxr1 = edit("EdtDflxr1", "shr");
+    EdtDfdh1 = edit("EdtDfdh1", "shdh");
+    EdtCenYunDanWei = edit("EdtCenYunDanWei", "cydw");
     btnCenYun = picker("btnCenYun");
-    EdtCenYunRen = edit("EdtCenYunRen", 50);
-    EdtCenYunDianHua = edit("EdtCenYunDianHua", 50);
-    EdtYunDanHao = edit("EdtYunDanHao", 50);
-    EdtYuSuFeiYon = edit("EdtYuSuFeiYon", 20);
-    EdtFaPiaoHaoMa = edit("EdtFaPiaoHaoMa", 50);
-    EdtBeiZu = edit("EdtBeiZu", 500);
-    EdtDanJuJinE = edit("EdtDanJuJinE", 20);
+    EdtCenYunRen = edit("EdtCenYunRen", "cyr");
+    EdtCenYunDianHua = edit("EdtCenYunDianHua", "cydh");
+    EdtYunDanHao = edit("EdtYunDanHao", "ydhm");
+    EdtYuSuFeiYon = edit("EdtYuSuFeiYon", "ysfy");
+    EdtFaPiaoHaoMa = edit("EdtFaPiaoHaoMa", "fphm");
+    EdtBeiZu = edit("EdtBeiZu", "bz");
+    EdtDanJuJinE = edit("EdtDanJuJinE", "djje");
     EdtDanJuJinE->setReadOnly(true);
-    EdtYouHuiJinE = edit("EdtYouHuiJinE", 20);
-    EdtYinSouJinE = edit("EdtYinSouJinE", 20);
+    EdtYouHuiJinE = edit("EdtYouHuiJinE", "yhje");
+    EdtYinSouJinE = edit("EdtYinSouJinE", "yinsje");
     EdtYinSouJinE->setReadOnly(true);
-    EdtYiSouJinE = edit("EdtYiSouJinE", 20);
+    EdtYiSouJinE = edit("EdtYiSouJinE", "yisje");
     for (QLineEdit* e : {EdtYuSuFeiYon, EdtDanJuJinE, EdtYouHuiJinE, EdtYinSouJinE, EdtYiSouJinE})
         e->setAlignment(Qt::AlignRight);
     fDjBhEdt = EdtDjbh;
@@ -306,10 +307,9 @@ void TFrmSonHuoDanXinXi::ApplyWuLiuLayout()
     gbWuLiu->setVisible(on);
 }
 
-void TFrmSonHuoDanXinXi::OnClosing()
+void TFrmSonHuoDanXinXi::SaveOptions()
 {
     fLines->TakeWidths();
-    TFrmDanJuXinXiBase::OnClosing();
     WriteSetting(kKeyWldw, ChkWldw->isChecked());
     WriteSetting(kKeyWuLiu, ChkWuLiuXinxi->isChecked());
     WriteSetting(kKeyRowCount, fLines->RowCount());
@@ -335,9 +335,9 @@ void TFrmSonHuoDanXinXi::DelSelfText()
     ShowTotal();
 }
 
-QStringList TFrmSonHuoDanXinXi::EnteredValues() const
+QStringList TFrmSonHuoDanXinXi::OtherEnteredValues() const
 {
-    QStringList values = TFrmDanJuXinXiBase::EnteredValues();
+    QStringList values;
     for (int r = 1; r < StrGrd1->RowCount(); ++r)
         for (int c = 1; c < StrGrd1->ColCount(); ++c)
             values << StrGrd1->Cells(c, r);
@@ -346,43 +346,36 @@ QStringList TFrmSonHuoDanXinXi::EnteredValues() const
 
 // ---------------------------------------------------------------- pickers
 
-bool TFrmSonHuoDanXinXi::Pick(const char* listClass, zn::data::MemDataSet& row)
+void TFrmSonHuoDanXinXi::Pick(const char* listClass, const QList<PickedField>& fields,
+                              QWidget* next)
 {
     if (DanJuXianShiFangShi == ModeView)
-        return false;
-    return PickRecord(QString::fromLatin1(listClass), this, &Dm(), row) && !row.isEmpty();
+        return;
+    zn::data::MemDataSet row;
+    if (!PickRecord(QString::fromLatin1(listClass), this, &Dm(), row) || row.isEmpty())
+        return;
+    for (const auto& [edit, field] : fields)
+        edit->setText(row.fieldValue(QLatin1String(field)).toString());
+    next->setFocus();
 }
 
 void TFrmSonHuoDanXinXi::PickJinSouRen()
 {
-    zn::data::MemDataSet row;
-    if (!Pick("TFrmYuanGonZiLiaoGuanLi", row))
-        return;
-    EdtJinSouRen->setText(row.fieldValue(QStringLiteral("ygxm")).toString());
-    EdtKeHuMin->setFocus();
+    Pick("TFrmYuanGonZiLiaoGuanLi", {{EdtJinSouRen, "ygxm"}}, EdtKeHuMin);
 }
 
 void TFrmSonHuoDanXinXi::PickKeHu()
 {
-    zn::data::MemDataSet row;
-    if (!Pick("TFrmWangLaiDanWeiGuanLi", row))
-        return;
-    EdtKeHuMin->setText(row.fieldValue(QStringLiteral("dwmc")).toString());
-    EdtDfdz1->setText(row.fieldValue(QStringLiteral("lxdz")).toString());
-    EdtDfdh1->setText(row.fieldValue(QStringLiteral("lxdh")).toString());
-    EdtDflxr1->setText(row.fieldValue(QStringLiteral("lxr")).toString());
-    EdtDdh1->setFocus();
+    Pick("TFrmWangLaiDanWeiGuanLi",
+         {{EdtKeHuMin, "dwmc"}, {EdtDfdz1, "lxdz"}, {EdtDfdh1, "lxdh"}, {EdtDflxr1, "lxr"}},
+         EdtDdh1);
 }
 
 void TFrmSonHuoDanXinXi::PickCenYun()
 {
-    zn::data::MemDataSet row;
-    if (!Pick("TFrmWangLaiDanWeiGuanLi", row))
-        return;
-    EdtCenYunDanWei->setText(row.fieldValue(QStringLiteral("dwmc")).toString());
-    EdtCenYunDianHua->setText(row.fieldValue(QStringLiteral("lxdh")).toString());
-    EdtCenYunRen->setText(row.fieldValue(QStringLiteral("lxr")).toString());
-    EdtYunDanHao->setFocus();
+    Pick("TFrmWangLaiDanWeiGuanLi",
+         {{EdtCenYunDanWei, "dwmc"}, {EdtCenYunDianHua, "lxdh"}, {EdtCenYunRen, "lxr"}},
+         EdtYunDanHao);
 }
 
 // ---------------------------------------------------------------- amounts
@@ -433,14 +426,13 @@ void TFrmSonHuoDanXinXi::ShowTotal()
 
 bool TFrmSonHuoDanXinXi::FillCtrls()
 {
-    const QString where = QStringLiteral(" where lsh = ") + zn::sql::Quoted(fLSH);
     QList<zn::data::MemDataSet> out;
     {
         const BusyScope busy = Busy();
         // The row version comes with the header it belongs to, in the same statement.
-        if (!Dm().dmQuery({Zbzd.GetSql() + QStringLiteral(",bbh from ") + zStName + where,
-                           Cbzd.GetSql() + QStringLiteral(" from ") + cStName + where},
-                          out, busy.TiShi(), QxNone))
+        if (!Dm().dmQuery(
+                {NoteReadSql(Zbzd, zStName, fLSH, true), NoteReadSql(Cbzd, cStName, fLSH)}, out,
+                busy.TiShi(), QxNone))
             return false;
     }
     zn::data::MemDataSet& header = out[0];
@@ -449,38 +441,19 @@ bool TFrmSonHuoDanXinXi::FillCtrls()
         return false;
     }
     header.first();
-    const auto text = [&header](const char* field) {
-        return header.fieldValue(QString::fromLatin1(field)).toString();
-    };
-    const auto amount = [&header](const char* field) {
-        const QVariant v = header.fieldValue(QString::fromLatin1(field));
-        return AmountText(zn::sql::ParseNumber(v.toString()).value_or(Decimal()));
-    };
-    EdtDjbh->setText(text("djbh"));
+    fLines->LoadLines(out[1]);
+    // The stored amounts, as saved, rather than what the lines add up to.
+    for (const auto& [field, e] : std::as_const(fHeaderEdits)) {
+        const QString value = header.fieldValue(QLatin1String(field->column)).toString();
+        e->setText(field->kind == NoteFieldKind::Amount
+                       ? AmountText(zn::sql::ParseNumber(value).value_or(Decimal()))
+                       : value);
+    }
     dtpYeWuRiQi->setDate(header.fieldValue(QStringLiteral("ywrq")).toDate());
-    EdtJinSouRen->setText(text("jsr"));
-    EdtKeHuMin->setText(text("khmc"));
-    EdtDdh1->setText(text("ddh"));
-    EdtDfdz1->setText(text("shdz"));
-    EdtDflxr1->setText(text("shr"));
-    EdtDfdh1->setText(text("shdh"));
-    EdtCenYunDanWei->setText(text("cydw"));
-    EdtCenYunRen->setText(text("cyr"));
-    EdtCenYunDianHua->setText(text("cydh"));
-    EdtYunDanHao->setText(text("ydhm"));
-    EdtFaPiaoHaoMa->setText(text("fphm"));
-    EdtBeiZu->setText(text("bz"));
-    EdtYuSuFeiYon->setText(amount("ysfy"));
-    EdtYouHuiJinE->setText(amount("yhje"));
-    EdtYiSouJinE->setText(amount("yisje"));
     const QVariant version = header.fieldValue(QStringLiteral("bbh"));
     fLoadedVersion.reset();
     if (version.isValid() && !version.isNull())
         fLoadedVersion = version.toLongLong();
-    fLines->LoadLines(out[1]);
-    // The stored amounts, as saved, rather than what the lines add up to.
-    EdtDanJuJinE->setText(amount("djje"));
-    EdtYinSouJinE->setText(amount("yinsje"));
     return true;
 }
 
@@ -528,28 +501,11 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
 
 QStringList TFrmSonHuoDanXinXi::SetSaveSql()
 {
-    const auto text = [](const QLineEdit* edit) { return edit->text().trimmed(); };
     NoteHeaderValues h;
-    h.djbh = text(EdtDjbh);
-    h.ddh = text(EdtDdh1);
-    h.khmc = text(EdtKeHuMin);
-    h.shr = text(EdtDflxr1);
-    h.shdh = text(EdtDfdh1);
-    h.shdz = text(EdtDfdz1);
-    h.jsr = text(EdtJinSouRen);
-    h.cydw = text(EdtCenYunDanWei);
-    h.cyr = text(EdtCenYunRen);
-    h.cydh = text(EdtCenYunDianHua);
-    h.ydhm = text(EdtYunDanHao);
-    h.ysfy = AmountOf(EdtYuSuFeiYon);
-    h.djje = AmountOf(EdtDanJuJinE);
-    h.yisje = AmountOf(EdtYiSouJinE);
-    h.yhje = AmountOf(EdtYouHuiJinE);
-    h.yinsje = AmountOf(EdtYinSouJinE);
-    h.fphm = text(EdtFaPiaoHaoMa);
-    h.bz = text(EdtBeiZu);
-    h.ywrq = dtpYeWuRiQi->date();
-    h.czy = CurrentUser().Name;
+    for (const auto& [field, e] : std::as_const(fHeaderEdits))
+        h.insert(QLatin1String(field->column), e->text().trimmed());
+    h.insert(QStringLiteral("ywrq"), dtpYeWuRiQi->date());
+    h.insert(QStringLiteral("czy"), CurrentUser().Name);
     QStringList sql;
     QString lsh;
     if (DanJuXianShiFangShi == ModeAdd) {
@@ -576,7 +532,7 @@ QStringList TFrmSonHuoDanXinXi::SetSaveSql()
 
 QStringList TFrmSonHuoDanXinXi::SetCmdSql()
 {
-    return OpenSqlFor(DanJuXianShiFangShi == ModeEdit ? fLSH : QLatin1String(kSerialPlaceholder));
+    return OpenSqlFor(DanJuXianShiFangShi == ModeModify ? fLSH : QLatin1String(kSerialPlaceholder));
 }
 
 }  // namespace zn::client

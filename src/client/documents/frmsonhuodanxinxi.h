@@ -9,12 +9,9 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-namespace zn::data {
-class MemDataSet;
-}
-
 namespace zn::client {
 
+struct NoteHeaderField;
 class LineGrid;
 class TMyStringGrid;
 
@@ -72,8 +69,8 @@ public:
     QComboBox* CbbZiDonDanJia = nullptr;  // "自动填入单价"
 
 protected:
-    void OnClosing() override;
-    QStringList EnteredValues() const override;
+    void SaveOptions() override;
+    QStringList OtherEnteredValues() const override;
 
 private:
     void BuildUi();
@@ -86,9 +83,15 @@ private:
     // What is wrong with an amount edit's text; empty when nothing.
     QString AmountProblem(const QLineEdit* edit) const;
     QString CaptionOf(const QLineEdit* edit) const;
-    bool Pick(const char* listClass, zn::data::MemDataSet& row);
+    // The edit a field of the picked row goes into.
+    using PickedField = std::pair<QLineEdit*, const char*>;
+    // Nothing in view mode; else the list listClass in selection mode, the picked row's fields
+    // into their edits, and the focus on next.
+    void Pick(const char* listClass, const QList<PickedField>& fields, QWidget* next);
 
     LineGrid* fLines = nullptr;
+    // The edits of the header's fields (notesql.h), loaded and saved by their column.
+    QList<std::pair<const NoteHeaderField*, QLineEdit*>> fHeaderEdits;
 };
 
 }  // namespace zn::client

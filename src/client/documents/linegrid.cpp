@@ -496,12 +496,12 @@ void LineGrid::ChooseProduct(int row)
         case PriceLast:
             d->SetCellText(
                 row, kPrice,
-                HistoryPrice(HistorySql(name, model, QString())).value_or(QStringLiteral("0")));
+                HistoryPrice(LastPriceSql(name, model, QString())).value_or(QStringLiteral("0")));
             break;
         case PriceCustomerLast:
             // A customer who never had the product gets its own price, not 0.
             if (!customer.isEmpty()) {
-                if (const auto price = HistoryPrice(HistorySql(name, model, customer)))
+                if (const auto price = HistoryPrice(LastPriceSql(name, model, customer)))
                     d->SetCellText(row, kPrice, *price);
             }
             break;
@@ -517,16 +517,6 @@ void LineGrid::ChooseProduct(int row)
     }
     if (target > 0)
         g.FocusCell(target, row);
-}
-
-QString LineGrid::HistorySql(const QString& name, const QString& model, const QString& customer)
-{
-    const QString condition = customer.isEmpty() ? QStringLiteral(" ")
-                                                 : QStringLiteral(" and khmc = ") +
-                                                       zn::sql::Quoted(customer) + QLatin1Char(' ');
-    return QStringLiteral("select first 1 dj from shdmxst where spmc = ") + zn::sql::Quoted(name) +
-           QStringLiteral(" and xhgg = ") + zn::sql::Quoted(model) + condition +
-           QStringLiteral("order by ywrq desc, lsh desc");
 }
 
 // ---- private

@@ -86,11 +86,9 @@ public:
     void DeleteCurrentRow();
     // The ">>" corner button: the warning, the column dialog in entry mode, the grid rebuilt.
     void EditColumns();
-    // The ellipsis of "商品名称" or "型号规格" in row: the product chooser and the price choice.
+    // The ellipsis of "商品名称" or "型号规格" in row: the product chooser and the price choice
+    // (the last price as notesql.h's LastPriceSql reads it).
     void ChooseProduct(int row);
-    // The last price of a product as the chooser asks for it: "上次单价", or with a customer
-    // "当前客户上次单价".
-    static QString HistorySql(const QString& name, const QString& model, const QString& customer);
 
 signals:
     // The document amount changed (after a cell was left, lines loaded or cleared).

@@ -11,47 +11,84 @@ namespace {
 
 using zn::sql::Quoted;
 
-QString Amount(const zn::data::Decimal& value, int decimals)
+zn::data::Decimal DecimalOf(const QVariant& v)
 {
-    return FormatDecimals(decimals, value);
+    if (v.metaType() == QMetaType::fromType<zn::data::Decimal>())
+        return v.value<zn::data::Decimal>();
+    return zn::sql::ParseNumber(v.toString()).value_or(zn::data::Decimal());
 }
 
-// The editor writes the business date without leading zeros.
-QString BusinessDate(const QDate& day)
+QString Literal(const NoteHeaderField& f, const NoteHeaderValues& h, int amountDecimals)
 {
-    return Quoted(day.toString(QStringLiteral("yyyy-M-d")));
+    const QVariant v = h.value(QLatin1String(f.column));
+    switch (f.kind) {
+        case NoteFieldKind::Text:
+            return Quoted(v.toString());
+        case NoteFieldKind::Amount:
+            return FormatDecimals(amountDecimals, DecimalOf(v));
+        case NoteFieldKind::Date:
+            return Quoted(v.toDate().toString(QStringLiteral("yyyy-M-d")));
+        case NoteFieldKind::Now:
+            break;
+    }
+    return QStringLiteral("current_timestamp");
 }
 
 }  // namespace
 
+const QList<NoteHeaderField>& NoteHeaderFields()
+{
+    using enum NoteFieldKind;
+    // Lengths as the header table holds them, so that the database never truncates.
+    static const QList<NoteHeaderField> fields{
+        {"djbh", Text, 21},   {"ddh", Text, 50},     {"khmc", Text, 100},  {"shr", Text, 50},
+        {"shdh", Text, 50},   {"shdz", Text, 200},   {"jsr", Text, 20},    {"cydw", Text, 100},
+        {"cyr", Text, 50},    {"cydh", Text, 50},    {"ydhm", Text, 50},   {"ysfy", Amount, 20},
+        {"djje", Amount, 20}, {"yisje", Amount, 20}, {"yhje", Amount, 20}, {"yinsje", Amount, 20},
+        {"fphm", Text, 50},   {"ywrq", Date, 0},     {"lrsj", Now, 0},     {"czy", Text, 0},
+        {"bz", Text, 500},
+    };
+    return fields;
+}
+
+const NoteHeaderField* FindNoteHeaderField(const QString& column)
+{
+    for (const NoteHeaderField& f : NoteHeaderFields()) {
+        if (column.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+QString NoteReadSql(const TCols_vk& cols, const QString& from, const QString& lsh, bool withVersion)
+{
+    return cols.GetSql() + (withVersion ? QStringLiteral(",bbh") : QString()) +
+           QStringLiteral(" from ") + from + QStringLiteral(" where lsh = ") + Quoted(lsh);
+}
+
+QString LastPriceSql(const QString& name, const QString& model, const QString& customer)
+{
+    const QString condition = customer.isEmpty()
+                                  ? QStringLiteral(" ")
+                                  : QStringLiteral(" and khmc = ") + Quoted(customer) + u' ';
+    return QStringLiteral("select first 1 dj from shdmxst where spmc = ") + Quoted(name) +
+           QStringLiteral(" and xhgg = ") + Quoted(model) + condition +
+           QStringLiteral("order by ywrq desc, lsh desc");
+}
+
 QString NewNoteHeaderSql(const QString& table, const NoteHeaderValues& h, int amountDecimals)
 {
-    const QStringList values{Quoted(QLatin1String(kSerialPlaceholder)),
-                             Quoted(QLatin1String(kNumberPlaceholder)),
-                             Quoted(h.ddh),
-                             Quoted(h.khmc),
-                             Quoted(h.shr),
-                             Quoted(h.shdh),
-                             Quoted(h.shdz),
-                             Quoted(h.jsr),
-                             Quoted(h.cydw),
-                             Quoted(h.cyr),
-                             Quoted(h.cydh),
-                             Quoted(h.ydhm),
-                             Amount(h.ysfy, amountDecimals),
-                             Amount(h.djje, amountDecimals),
-                             Amount(h.yisje, amountDecimals),
-                             Amount(h.yhje, amountDecimals),
-                             Amount(h.yinsje, amountDecimals),
-                             Quoted(h.fphm),
-                             BusinessDate(h.ywrq)};
-    return QStringLiteral("insert into ") + table +
-           QStringLiteral(
-               "(lsh, djbh, ddh, khmc, shr, shdh, shdz, jsr, cydw, cyr, cydh, "
-               "ydhm, ysfy, djje, yisje, yhje, yinsje, fphm, ywrq, lrsj, czy, "
-               "bz, yx) values (") +
-           values.join(QLatin1Char(',')) + QStringLiteral(",current_timestamp,") + Quoted(h.czy) +
-           QLatin1Char(',') + Quoted(h.bz) + QStringLiteral(",1)");
+    QStringList columns{QStringLiteral("lsh")};
+    QStringList values{Quoted(QLatin1String(kSerialPlaceholder))};
+    for (const NoteHeaderField& f : NoteHeaderFields()) {
+        columns << QLatin1String(f.column);
+        values << (qstrcmp(f.column, "djbh") == 0 ? Quoted(QLatin1String(kNumberPlaceholder))
+                                                  : Literal(f, h, amountDecimals));
+    }
+    // A new note is valid (yx) until it is voided.
+    return QStringLiteral("insert into ") + table + QLatin1Char('(') +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(", yx) values (") +
+           values.join(QLatin1Char(',')) + QStringLiteral(",1)");
 }
 
 QString ChangedNoteHeaderSql(const QString& table, const NoteHeaderValues& h, int amountDecimals,
@@ -60,32 +97,10 @@ QString ChangedNoteHeaderSql(const QString& table, const NoteHeaderValues& h, in
     QString where = QStringLiteral(" where lsh = ") + Quoted(lsh);
     if (loadedVersion)
         where += QStringLiteral(" and bbh = ") + QString::number(*loadedVersion);
-    const QList<std::pair<const char*, QString>> sets{
-        {"djbh", Quoted(h.djbh)},
-        {"ddh", Quoted(h.ddh)},
-        {"khmc", Quoted(h.khmc)},
-        {"shr", Quoted(h.shr)},
-        {"shdh", Quoted(h.shdh)},
-        {"shdz", Quoted(h.shdz)},
-        {"jsr", Quoted(h.jsr)},
-        {"cydw", Quoted(h.cydw)},
-        {"cyr", Quoted(h.cyr)},
-        {"cydh", Quoted(h.cydh)},
-        {"ydhm", Quoted(h.ydhm)},
-        {"ysfy", Amount(h.ysfy, amountDecimals)},
-        {"djje", Amount(h.djje, amountDecimals)},
-        {"yisje", Amount(h.yisje, amountDecimals)},
-        {"yinsje", Amount(h.yinsje, amountDecimals)},
-        {"yhje", Amount(h.yhje, amountDecimals)},
-        {"fphm", Quoted(h.fphm)},
-        {"ywrq", BusinessDate(h.ywrq)},
-        {"lrsj", QStringLiteral("current_timestamp")},
-        {"czy", Quoted(h.czy)},
-        {"bz", Quoted(h.bz)},
-    };
     QStringList assignments;
-    for (const auto& [column, value] : sets)
-        assignments << QLatin1String(column) + QStringLiteral(" = ") + value;
+    for (const NoteHeaderField& f : NoteHeaderFields())
+        assignments << QLatin1String(f.column) + QStringLiteral(" = ") +
+                           Literal(f, h, amountDecimals);
     return QStringLiteral("update ") + table + QStringLiteral(" set  ") +
            assignments.join(QStringLiteral(", ")) + where;
 }

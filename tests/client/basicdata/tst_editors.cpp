@@ -80,7 +80,7 @@ const QMap<QString, Kind>& kinds()
            {"dw", "EdtDanWei", "瓶", "'瓶'"},
            {"dj", "EdtDj", QVariant::fromValue(Decimal(125000, 4)), "12.50"},
            {"bz", "edtBz", "O'Brien's", "'O''Brien''s'"}},
-          "insert into spzl(Id, spmc, xhgg, dw, dj, bz, lbbh, jm) values ('%1','可乐 ''A''',"
+          "insert into spzl(id, spmc, xhgg, dw, dj, bz, lbbh, jm) values ('%1','可乐 ''A''',"
           "'500ml','瓶',12.50,'O''Brien''s','20110101000000001','KL''1')",
           "update spzl set   spmc = '可乐 ''A''', xhgg = '500ml', dw = '瓶', dj = 12.50, "
           "bz = 'O''Brien''s', lbbh = '20110101000000001', jm = 'KL''1' where id = '%1'"}},
@@ -104,7 +104,7 @@ const QMap<QString, Kind>& kinds()
            {"lxdz", "edtLxdz", "南京路1号", "'南京路1号'"},
            {"dzyx", "EdtDzyx", "a@b.cn", "'a@b.cn'"},
            {"bz", "edtBz", "", "''"}},
-          "insert into wldwzl(id, dwmc, khh, zh, sh, lxr,lxdh, cz, lxdz, dzyx, bz, lbbh, jm) "
+          "insert into wldwzl(id, dwmc, khh, zh, sh, lxr, lxdh, cz, lxdz, dzyx, bz, lbbh, jm) "
           "values ('%1','天津''商行','工行','6222','9112','王五','022-1','022-2','南京路1号',"
           "'a@b.cn','','20110101000000001','TJ')",
           "update wldwzl set   dwmc = '天津''商行', khh = '工行', zh = '6222', sh = '9112', "
@@ -128,7 +128,7 @@ const QMap<QString, Kind>& kinds()
            {"sjhm", "EdtSjhm", "13800000000", "'13800000000'"},
            {"dzyj", "EdtDzyj", "zhang.san@example.com.cn", "'zhang.san@example.com.cn'"},
            {"bz", "edtBz", "x", "'x'"}},
-          "insert into ygzl(Id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values "
+          "insert into ygzl(id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values "
           "('%1','张''三','女','1980-3-5','2009-11-20','12010419800305001X','13800000000',"
           "'zhang.san@example.com.cn','x','20110101000000001','ZS')",
           "update ygzl set   ygxm = '张''三', xb = '女', csrq = '1980-3-5', rqrq = '2009-11-20', "
@@ -222,6 +222,7 @@ private slots:
     void newEmployeeHasNoBirthDate();
     void emailTakesFiftyCharacters();
     void enterSavesOnlyFromTheRemark();
+    void theOptionIsKeptForTheNextEditor();
     void listHandOffOpensTheRegisteredEditor();
     void categoryButtonOpensTheKindsCategoryChoice_data();
     void categoryButtonOpensTheKindsCategoryChoice();
@@ -517,15 +518,15 @@ void TstEditors::savingWithTheBoxTickedKeepsTheCategory_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("nextInsert");  // %1 the new id, %2 today as yyyy-M-d
     QTest::newRow("products") << "products"
-                              << "insert into spzl(Id, spmc, xhgg, dw, dj, bz, lbbh, jm) values "
+                              << "insert into spzl(id, spmc, xhgg, dw, dj, bz, lbbh, jm) values "
                                  "('%1','雪碧','','',0.00,'','20110101000000001','')";
     QTest::newRow("partners")
         << "partners"
-        << "insert into wldwzl(id, dwmc, khh, zh, sh, lxr,lxdh, cz, lxdz, dzyx, bz, lbbh, jm) "
+        << "insert into wldwzl(id, dwmc, khh, zh, sh, lxr, lxdh, cz, lxdz, dzyx, bz, lbbh, jm) "
            "values ('%1','雪碧','','','','','','','','','','20110101000000001','')";
     QTest::newRow("employees")
         << "employees"
-        << "insert into ygzl(Id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values "
+        << "insert into ygzl(id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values "
            "('%1','雪碧','男',null,'%2','','','','','20110101000000001','')";
 }
 
@@ -644,6 +645,23 @@ void TstEditors::enterSavesOnlyFromTheRemark()
     form->edtBz->setFocus();
     QTest::keyClick(form->edtBz, Qt::Key_Return);
     QCOMPARE(remote->callsOf(QStringLiteral("smExCmd")).size(), 1);
+}
+
+void TstEditors::theOptionIsKeptForTheNextEditor()
+{
+    const Kind& k = kinds()[QStringLiteral("partners")];
+    auto form = open(k, TFrmJiBenZiLiaoXinXiBase::ModeAdd);
+    QVERIFY(form);
+    QVERIFY(form->chkAfterSaveAdd->isChecked());
+    form->show();
+    form->chkAfterSaveAdd->setChecked(false);
+    form->reject();
+    QVERIFY(!form->isVisible());
+    QVERIFY(boxes->shown.isEmpty());
+
+    form = open(k, TFrmJiBenZiLiaoXinXiBase::ModeAdd);
+    QVERIFY(form);
+    QVERIFY(!form->chkAfterSaveAdd->isChecked());
 }
 
 void TstEditors::listHandOffOpensTheRegisteredEditor()

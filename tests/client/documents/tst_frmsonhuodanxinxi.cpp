@@ -14,6 +14,7 @@
 #include "client/core/clientcontext.h"
 #include "client/documents/frmsonhuodanxinxi.h"
 #include "client/documents/linegrid.h"
+#include "client/documents/notesql.h"
 #include "client/documents/tmystringgrid.h"
 #include "fakeremote.h"
 #include "shared/contract.h"
@@ -96,6 +97,8 @@ private slots:
     void viewModeOnlyPrints();
     void wrongModeAndMissingNote();
     void enterOnAnEmptyCustomerOpensThePicker();
+    void everyHeaderFieldIsLoadedAndSavedByItsColumn();
+    void optionsAreKeptForTheNextEditor();
 
 private:
     // Opens the editor and waits until it has drawn its number or loaded its note.
@@ -321,8 +324,8 @@ void TstFrmSonHuoDanXinXi::editingSendsUpdateDeleteAndLines()
         save.statements[0],
         QStringLiteral("update shdzb set  djbh = 'SHD-0007', ddh = '', khmc = '东方贸易', shr = "
                        "'', shdh = '', shdz = '', jsr = '默认员工', cydw = '', cyr = '', cydh "
-                       "= '', ydhm = '', ysfy = 0.00, djje = 25.00, yisje = 0.00, yinsje = "
-                       "25.00, yhje = 0.00, fphm = '', ywrq = '2011-2-27', lrsj = "
+                       "= '', ydhm = '', ysfy = 0.00, djje = 25.00, yisje = 0.00, yhje = 0.00, "
+                       "yinsje = 25.00, fphm = '', ywrq = '2011-2-27', lrsj = "
                        "current_timestamp, czy = '%1', bz = 'it''s' where lsh = 'L1' and "
                        "bbh = 4")
             .arg(CurrentUser().Name));
@@ -648,6 +651,86 @@ void TstFrmSonHuoDanXinXi::enterOnAnEmptyCustomerOpensThePicker()
     form->EdtKeHuMin->setFocus();
     QTest::keyClick(form->EdtKeHuMin, Qt::Key_Return);
     QVERIFY(!form->EdtKeHuMin->hasFocus());
+}
+
+void TstFrmSonHuoDanXinXi::everyHeaderFieldIsLoadedAndSavedByItsColumn()
+{
+    // Every field with a value of its own, so that a field shown in another field's edit, or
+    // saved under another column, cannot go unnoticed.
+    // The amounts as the lines (25) and the discount make them.
+    QHash<QString, QString> stored{{QStringLiteral("ysfy"), QStringLiteral("7")},
+                                   {QStringLiteral("djje"), QStringLiteral("25")},
+                                   {QStringLiteral("yisje"), QStringLiteral("4")},
+                                   {QStringLiteral("yhje"), QStringLiteral("3")},
+                                   {QStringLiteral("yinsje"), QStringLiteral("22")}};
+    for (const NoteHeaderField& f : NoteHeaderFields()) {
+        if (f.kind == NoteFieldKind::Text)
+            stored.insert(QLatin1String(f.column), QStringLiteral("v-") + QLatin1String(f.column));
+        else if (f.kind == NoteFieldKind::Amount)
+            QVERIFY(stored.contains(QLatin1String(f.column)));
+    }
+    MemDataSet ds;
+    QVariantList row;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        FieldDef f;
+        f.name = it.key();
+        f.type = FieldType::String;
+        ds.addField(f);
+        row << it.value();
+    }
+    for (const auto& [name, type, value] :
+         {std::tuple{"ywrq", FieldType::Date, QVariant(QDate(2011, 2, 27))},
+          std::tuple{"bbh", FieldType::Int32, QVariant(4)}}) {
+        FieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = type;
+        ds.addField(f);
+        row << value;
+    }
+    ds.appendRow(row);
+    remote->answer(kLoadColumns + QStringLiteral(" where lsh = 'L1'"), ds);
+    remote->answer([](const QString& s) { return s.contains(QStringLiteral(" from shdcb ")); },
+                   lines());
+    open(TFrmDanJuXinXiBase::ModeEdit, QStringLiteral("L1"));
+    remote->clearCalls();
+    form->btnBaoCun->click();
+    const QList<FakeRemote::Call> saves = remote->callsOf(QStringLiteral("smDjbcU"));
+    QCOMPARE(saves.size(), 1);
+    const QString update = saves.first().statements.value(0);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const NoteHeaderField* f = FindNoteHeaderField(it.key());
+        QVERIFY(f != nullptr);
+        if (qstrcmp(f->column, "czy") == 0)
+            continue;  // who saves, not what was read
+        const QString literal = f->kind == NoteFieldKind::Amount
+                                    ? it.value() + QStringLiteral(".00")
+                                    : QStringLiteral("'%1'").arg(it.value());
+        const QString assignment = it.key() + QStringLiteral(" = ") + literal;
+        QVERIFY2(update.contains(assignment),
+                 qPrintable(assignment + QStringLiteral(" in ") + update));
+    }
+    QVERIFY2(update.contains(QStringLiteral("czy = '%1'").arg(CurrentUser().Name)),
+             qPrintable(update));
+    QVERIFY2(update.contains(QStringLiteral("ywrq = '2011-2-27'")), qPrintable(update));
+}
+
+void TstFrmSonHuoDanXinXi::optionsAreKeptForTheNextEditor()
+{
+    // The base's option, the family's and the kind's, each written on closing and read by the
+    // next editor.
+    open(TFrmDanJuXinXiBase::ModeAdd);
+    QVERIFY(form->chkAfterSaveAdd->isChecked());
+    QVERIFY(!form->ChkWldw->isChecked());
+    form->chkAfterSaveAdd->setChecked(false);
+    form->ChkWldw->setChecked(true);
+    form->CbbZiDonDanJia->setCurrentIndex(3);
+    form->btnQuXiao->click();
+    QTRY_VERIFY(!form->isVisible());
+
+    open(TFrmDanJuXinXiBase::ModeAdd);
+    QVERIFY(!form->chkAfterSaveAdd->isChecked());
+    QVERIFY(form->ChkWldw->isChecked());
+    QCOMPARE(form->CbbZiDonDanJia->currentIndex(), 3);
 }
 
 QTEST_MAIN(TstFrmSonHuoDanXinXi)
