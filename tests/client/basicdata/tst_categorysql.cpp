@@ -222,7 +222,8 @@ void TstCategorySql::conditionsSelectTheRecordsOfTheCategories()
 
 void TstCategorySql::quotesInNamesAndCodesStayText()
 {
-    const QString name = QStringLiteral("O'Neil's");
+    // Names have room for ten characters.
+    const QString name = QStringLiteral("O'N's");
     QCOMPARE(change(NewCategorySql("spfl", "Q'1", name, {}, 1), kQx.FlTjQx), QString());
     QCOMPARE(change(NewCategorySql("spfl", "Q2", "x", "Q'1", 2), kQx.FlTjQx), QString());
     QCOMPARE(change(RenameCategorySql("spfl", "Q2", name + name), kQx.FlXgQx), QString());
