@@ -40,11 +40,6 @@ QString NewCode()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 }
 
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // Without an opener the editor comes from the form registry, whose request carries only the
 // mode and the list's handle: the program installs an opener that hands over the rest.
 TFrmJiBenZiLiaoGuanLiBase::XinXiOpener& Opener()

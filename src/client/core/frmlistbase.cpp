@@ -26,11 +26,6 @@ const QString kKeyCbb1 = QStringLiteral("Cbb1Text");
 // Marks the search node, so that no node of the filters passes for it whatever its text.
 constexpr int kSearchRole = Qt::UserRole + 64;
 
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // The rows a command carries are going into the page: the row changes this causes are not
 // the user's.
 class MergeScope {
@@ -45,6 +40,11 @@ private:
 };
 
 }  // namespace
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 TFrmListBase::TFrmListBase(QWidget* parent) : TFrmBase(parent)
 {

@@ -28,6 +28,9 @@ class PagedList;
 class PagerBar;
 class SearchBar;
 
+// The sync commands name tables without regard to case.
+bool SameName(const QString& a, const QString& b);
+
 // What every paged list window is and does, whatever it lists: a toolbar ending in the search
 // bar; on the left the list's filters above the filter tree, with the button that hides them
 // and the splitter; on the right the pager over the list's grid. A search shows "(查找结果)"
