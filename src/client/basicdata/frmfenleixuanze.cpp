@@ -6,11 +6,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "client/basicdata/categorysql.h"
 #include "client/basicdata/ttreeviewzenqiang.h"
 #include "client/core/sujumukuai.h"
 #include "platform/dataset/memdataset.h"
 #include "shared/contract.h"
-#include "shared/sqltext.h"
 #include "shared/widgets/my_dlgbox.h"
 
 namespace zn::client {
@@ -79,9 +79,7 @@ bool TfrmFenLeiXuanZe::FillTree()
     const BusyScope busy = Busy();
     QList<zn::data::MemDataSet> out;
     const bool read =
-        Dm().dmQuery({QStringLiteral("select * from ") + FlTb + QStringLiteral(" order by cc asc")},
-                     out, busy.TiShi(), QxNone) &&
-        out.size() == 1;
+        Dm().dmQuery({CategoryChoiceSql(FlTb)}, out, busy.TiShi(), QxNone) && out.size() == 1;
     if (read) {
         auto* panel = qobject_cast<QLabel*>(busy.TiShi());
         QTreeWidgetItem* root = tvz::FillCategoryTree(*tv1, out.first(), [panel](int placed) {
@@ -106,10 +104,7 @@ bool TfrmFenLeiXuanZe::FillTree()
 
 QString TfrmFenLeiXuanZe::ChildFenLeiJiOf(QTreeWidgetItem* node)
 {
-    QStringList codes;
-    for (const QTreeWidgetItem* n : tvz::GetSubtreeNodes(node))
-        codes << tvz::NodeCode(n);
-    return zn::sql::QuotedList(codes) + QLatin1Char(',') + zn::sql::Quoted(tvz::NodeCode(node));
+    return CategoryCodeSet(tvz::SubtreeCodes(node) << tvz::NodeCode(node));
 }
 
 void TfrmFenLeiXuanZe::BtnQueDingClick()
@@ -146,10 +141,8 @@ std::optional<CategoryChoice> ChooseCategory(TDm1& dm, QWidget* owner, const QSt
                            "则无须选择按分类查看！"));
         return std::nullopt;
     }
-    QStringList codes;
-    for (const QTreeWidgetItem* n : tvz::GetSubtreeNodes(node))
-        codes << tvz::NodeCode(n);
-    return CategoryChoice{tvz::GetNodePath(node), tvz::NodeCode(node), zn::sql::QuotedList(codes)};
+    return CategoryChoice{tvz::GetNodePath(node), tvz::NodeCode(node),
+                          CategoryCodeSet(tvz::SubtreeCodes(node))};
 }
 
 }  // namespace zn::client

@@ -3,26 +3,24 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "client/basicdata/categorysql.h"
 #include "client/basicdata/frmjibenziliaoguanliqitasezhi.h"
 #include "client/basicdata/ttreeviewzenqiang.h"
 #include "client/core/clientcontext.h"
 #include "client/core/formregistry.h"
 #include "client/core/gridlayout.h"
 #include "client/core/pagedlist.h"
-#include "client/core/pagerbar.h"
 #include "client/core/searchbar.h"
 #include "client/core/sujumukuai.h"
-#include "platform/dataset/datapacket.h"
 #include "platform/grid/datagrid.h"
-#include "shared/sqltext.h"
 #include "shared/vkerror.h"
 #include "shared/widgets/my_dlgbox.h"
 
@@ -32,12 +30,7 @@ namespace tvz = TTreeViewZenQiang;
 
 namespace {
 
-const QString kSearchNode = QStringLiteral("(查找结果)");
-const QString kLayoutSuffix = QStringLiteral("_db1.db");
-const QString kKeyLeftWidth = QStringLiteral("PnlLeftWidth");
 const QString kKeyZiFenLei = QStringLiteral("ChkZiFenLei");
-const QString kKeyPageSize = QStringLiteral("fRecordInAPage");
-const QString kKeyCbb1 = QStringLiteral("Cbb1Text");
 const QString kKeyLoadTree = QStringLiteral("IsLoadFenLeiSu");
 constexpr int kCategoryNameLength = 10;
 
@@ -45,11 +38,6 @@ constexpr int kCategoryNameLength = 10;
 QString NewCode()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-}
-
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // Without an opener the editor comes from the form registry, whose request carries only the
@@ -62,13 +50,13 @@ TFrmJiBenZiLiaoGuanLiBase::XinXiOpener& Opener()
 
 }  // namespace
 
-TFrmJiBenZiLiaoGuanLiBase::TFrmJiBenZiLiaoGuanLiBase(QWidget* parent) : TFrmBase(parent)
+TFrmJiBenZiLiaoGuanLiBase::TFrmJiBenZiLiaoGuanLiBase(QWidget* parent) : TFrmListBase(parent)
 {
     BuildUi();
 }
 
 TFrmJiBenZiLiaoGuanLiBase::TFrmJiBenZiLiaoGuanLiBase(TDm1& dm, QWidget* parent)
-    : TFrmBase(dm, parent)
+    : TFrmListBase(dm, parent)
 {
     BuildUi();
 }
@@ -80,113 +68,38 @@ void TFrmJiBenZiLiaoGuanLiBase::SetXinXiOpener(XinXiOpener opener)
     Opener() = std::move(opener);
 }
 
-const zn::data::MemDataSet& TFrmJiBenZiLiaoGuanLiBase::ClientDataSetZb() const
-{
-    return fList->Data;
-}
-
 // ---------------------------------------------------------------- building
 
 void TFrmJiBenZiLiaoGuanLiBase::BuildUi()
 {
-    setMinimumSize(1024, 600);
-
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(4);
-    btnFenLei = new QToolButton(this);
-    btnFenLei->setObjectName(QStringLiteral("btnFenLei"));
-    btnFenLei->setText(QStringLiteral("分类操作"));
-    btnFenLei->setPopupMode(QToolButton::InstantPopup);
-    toolbar->addWidget(btnFenLei);
-    const auto button = [this, toolbar](const char* caption, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        toolbar->addWidget(b);
-        return b;
-    };
-    btnChaKan = button("查看", "btnChaKan");
-    btnTianJia = button("添加", "btnTianJia");
-    btnXiuGai = button("修改", "btnXiuGai");
-    btnShanChu = button("删除", "btnShanChu");
-    btnDaYin = button("打印", "btnDaYin");
+    btnFenLei = AddMenuButton("分类操作", "btnFenLei");
+    btnChaKan = AddToolButton("查看", "btnChaKan", [this] { ChaKan(); });
+    btnTianJia = AddToolButton("添加", "btnTianJia", [this] { TianJia(); });
+    btnXiuGai = AddToolButton("修改", "btnXiuGai", [this] { XiuGai(); });
+    btnShanChu = AddToolButton("删除", "btnShanChu", [this] { ShanChu(); });
+    btnDaYin = AddToolButton("打印", "btnDaYin");
     btnDaYin->hide();
-    btnSheZhi = new QToolButton(this);
-    btnSheZhi->setObjectName(QStringLiteral("btnSheZhi"));
-    btnSheZhi->setText(QStringLiteral("设置"));
-    btnSheZhi->setPopupMode(QToolButton::InstantPopup);
-    toolbar->addWidget(btnSheZhi);
-    btnExcel = button("保存Excel", "btnExcel");
-    // Room for the menu arrow, which the style would draw over the end of the caption.
-    for (QToolButton* b : {btnFenLei, btnSheZhi})
-        b->setMinimumWidth(b->sizeHint().width() + 12);
-    sb1 = new SearchBar(this);
-    sb1->setLogicalSearch(LogicalSearch::Mark);
-    toolbar->addWidget(sb1);
-    btnXuanZe = button("选择", "btnXuanZe");
+    btnSheZhi = AddMenuButton("设置", "btnSheZhi");
+    btnExcel = AddToolButton("保存Excel", "btnExcel", [this] { List().SaveExcel(); });
+    AddSearchBar(LogicalSearch::Mark);
+    btnXuanZe = AddToolButton("选择", "btnXuanZe", [this] { XuanZe(); });
     btnXuanZe->hide();
-    toolbar->addStretch();
 
-    pnlLeft = new QWidget(this);
-    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
-    pnlLeft->setMinimumWidth(180);
-    pnlLeft->setMaximumWidth(500);
-    auto* left = new QVBoxLayout(pnlLeft);
-    left->setContentsMargins(0, 0, 0, 0);
     ChkZiFenLei = new QCheckBox(QStringLiteral("包含子分类"), pnlLeft);
     ChkZiFenLei->setObjectName(QStringLiteral("ChkZiFenLei"));
     ChkZiFenLei->setChecked(true);
-    tv1 = new QTreeWidget(pnlLeft);
+    LeftPanel()->addWidget(ChkZiFenLei);
+    BuildList(180, 500, 185);
+    tv1 = FilterTree();
     tv1->setObjectName(QStringLiteral("tv1"));
-    tv1->setHeaderHidden(true);
-    tv1->setColumnCount(1);
-    left->addWidget(ChkZiFenLei);
-    left->addWidget(tv1, 1);
-
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    pager = new PagerBar(right);
-    DbGrd1 = new zn::grid::DataGrid(right);
+    DbGrd1 = ListGrid();
     DbGrd1->setObjectName(QStringLiteral("DbGrd1"));
-    rightLayout->addWidget(pager);
-    rightLayout->addWidget(DbGrd1, 1);
-
-    btnHideLeft = new QPushButton(QStringLiteral("<"), this);
-    btnHideLeft->setObjectName(QStringLiteral("btnHideLeft"));
-    btnHideLeft->setFixedWidth(16);
-    btnHideLeft->setAutoDefault(false);
-
-    spl1 = new QSplitter(Qt::Horizontal, this);
-    spl1->setObjectName(QStringLiteral("spl1"));
-    spl1->addWidget(pnlLeft);
-    spl1->addWidget(right);
-    spl1->setStretchFactor(1, 1);
-    spl1->setSizes({185, 839});
-
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(btnHideLeft);
-    middle->addWidget(spl1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(toolbar);
-    layout->addLayout(middle, 1);
-
-    fList = new PagedList(*this, *DbGrd1, *pager, Lbzd);
-    fList->KeyField = QStringLiteral("id");
-    pager->setNetworkMode(IsWangLuo());
+    SetListArea(DbGrd1);
+    List().KeyField = QStringLiteral("id");
+    fFocusGridOnLoad = true;
 
     BuildMenus();
 
-    connect(btnChaKan, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ChaKan);
-    connect(btnTianJia, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::TianJia);
-    connect(btnXiuGai, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::XiuGai);
-    connect(btnShanChu, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ShanChu);
-    connect(btnXuanZe, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::XuanZe);
-    connect(btnExcel, &QPushButton::clicked, fList, &PagedList::SaveExcel);
-    connect(btnHideLeft, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ToggleLeftPanel);
-    connect(sb1, &SearchBar::searchRequested, this, &TFrmJiBenZiLiaoGuanLiBase::Search);
-    connect(tv1, &QTreeWidget::currentItemChanged, this,
-            &TFrmJiBenZiLiaoGuanLiBase::TreeSelectionChanged);
     connect(ChkZiFenLei, &QCheckBox::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ChkZiFenLeiClick);
     connect(DbGrd1, &zn::grid::DataGrid::rowDoubleClicked, this,
             &TFrmJiBenZiLiaoGuanLiBase::GridDoubleClicked);
@@ -232,8 +145,8 @@ void TFrmJiBenZiLiaoGuanLiBase::BuildMenus()
 
 void TFrmJiBenZiLiaoGuanLiBase::LieSheZhi()
 {
-    if (fLayout != nullptr && fLayout->EditColumns(this))
-        fList->ShowSortArrows();
+    if (ListLayout() != nullptr && ListLayout()->EditColumns(this))
+        List().ShowSortArrows();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::QiTaSheZhi()
@@ -280,44 +193,18 @@ void TFrmJiBenZiLiaoGuanLiBase::Configure(const Kind& kind)
     XinXiFrmClass = kind.xinXiFrmClass;
     LbzdSetPro = kind.lbzdSetPro;
     btnXuanZe->setVisible(fIsShowModal);
-    fList->Table = ZlSt;
 }
 
 // ---------------------------------------------------------------- opening
 
-void TFrmJiBenZiLiaoGuanLiBase::OnShown()
+void TFrmJiBenZiLiaoGuanLiBase::ReadOwnSettings()
 {
-    if (fIniRead)
-        return;
-    fIniRead = true;
-    DuRuIniZhi();
-    pager->setCurrentPage(1);
-    sb1->valueWidget()->setFocus();
-}
-
-void TFrmJiBenZiLiaoGuanLiBase::DuRuIniZhi()
-{
-    if (fLayout == nullptr)
-        fLayout = &AddGridLayout(Lbzd, *DbGrd1, LbzdSetPro, kLayoutSuffix);
-    LoadGridLayouts();
-    pager->setSortType(Lbzd.SortType);
-
     fIsLoadFenLeiSu = ReadSetting(kKeyLoadTree, true);
-    pager->setPageSize(ReadSetting(kKeyPageSize, 50));
-    if (fIsLoadFenLeiSu) {
-        const int width = qBound(180, ReadSetting(kKeyLeftWidth, 185), 500);
-        const QList<int> sizes = spl1->sizes();
-        const int total = sizes.value(0) + sizes.value(1);
-        spl1->setSizes({width, qMax(1, total - width)});
-    }
     {
         const QSignalBlocker blocker(ChkZiFenLei);
         ChkZiFenLei->setChecked(ReadSetting(kKeyZiFenLei, true));
     }
     ChuShiUi();
-    sb1->setColumns(Lbzd);
-    const QString firstCaption = Lbzd.ColInfos.isEmpty() ? QString() : Lbzd.ColInfos[0].CxXsm;
-    sb1->setFieldText(ReadSetting(kKeyCbb1, firstCaption));
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::ChuShiUi()
@@ -325,56 +212,26 @@ void TFrmJiBenZiLiaoGuanLiBase::ChuShiUi()
     pnlLeft->setVisible(fIsLoadFenLeiSu);
     btnHideLeft->setVisible(fIsLoadFenLeiSu);
     btnFenLei->setVisible(fIsLoadFenLeiSu);
-    spl1->handle(1)->setVisible(fIsLoadFenLeiSu);
+    splLeft->handle(1)->setVisible(fIsLoadFenLeiSu);
 }
 
-bool TFrmJiBenZiLiaoGuanLiBase::FirstLoad()
+void TFrmJiBenZiLiaoGuanLiBase::WriteOwnSettings()
 {
-    if (fIsLoadFenLeiSu) {
-        const QSignalBlocker blocker(tv1);
-        if (!FillLeft())
-            return false;
-        if (tv1->currentItem() == nullptr)
-            tv1->setCurrentItem(RootNode());
-    }
-    SetSql();
-    return DbGrd1Fill();
-}
-
-void TFrmJiBenZiLiaoGuanLiBase::OnClosing()
-{
-    if (fIsLoadFenLeiSu && pnlLeft->isVisible())
-        WriteSetting(kKeyLeftWidth, pnlLeft->width());
     WriteSetting(kKeyZiFenLei, ChkZiFenLei->isChecked());
-    WriteSetting(kKeyPageSize, pager->pageSize());
-    WriteSetting(kKeyCbb1, sb1->fieldText());
 }
 
 // ---------------------------------------------------------------- tree and filter
 
 bool TFrmJiBenZiLiaoGuanLiBase::FillLeft()
 {
+    if (!fIsLoadFenLeiSu)
+        return true;
     const BusyScope busy = Busy(QStringLiteral("正在填充分类树。。。"));
     QList<zn::data::MemDataSet> out;
-    if (!Dm().dmQuery({QStringLiteral("select lbbh, lbmc, flbh from ") + FlSt +
-                       QStringLiteral(" order by cc asc")},
-                      out, busy.TiShi(), QxNone) ||
-        out.size() != 1)
+    if (!Dm().dmQuery({CategoryTreeSql(FlSt)}, out, busy.TiShi(), QxNone) || out.size() != 1)
         return false;
     tvz::FillCategoryTree(*tv1, out.first());
     return true;
-}
-
-QTreeWidgetItem* TFrmJiBenZiLiaoGuanLiBase::RootNode() const
-{
-    return tv1->topLevelItemCount() > 0 ? tv1->topLevelItem(0) : nullptr;
-}
-
-QTreeWidgetItem* TFrmJiBenZiLiaoGuanLiBase::SearchNode() const
-{
-    const int n = tv1->topLevelItemCount();
-    QTreeWidgetItem* last = n > 1 ? tv1->topLevelItem(n - 1) : nullptr;
-    return last != nullptr && !tvz::NodeData(last) && last->text(0) == kSearchNode ? last : nullptr;
 }
 
 QTreeWidgetItem* TFrmJiBenZiLiaoGuanLiBase::SelectedNode() const
@@ -382,43 +239,13 @@ QTreeWidgetItem* TFrmJiBenZiLiaoGuanLiBase::SelectedNode() const
     return fIsLoadFenLeiSu ? tv1->currentItem() : nullptr;
 }
 
-void TFrmJiBenZiLiaoGuanLiBase::SetSql()
+QString TFrmJiBenZiLiaoGuanLiBase::FilterCondition()
 {
-    QString condition;
     QTreeWidgetItem* node = SelectedNode();
-    if (node != nullptr && node != RootNode() && node != SearchNode()) {
-        if (ChkZiFenLei->isChecked()) {
-            QStringList codes;
-            for (const QTreeWidgetItem* n : tvz::GetSubtreeNodes(node))
-                codes << tvz::NodeCode(n);
-            condition =
-                QStringLiteral("where lbbh in (") + zn::sql::QuotedList(codes) + QLatin1Char(')');
-        } else {
-            condition = QStringLiteral("where lbbh = ") + zn::sql::Quoted(tvz::NodeCode(node));
-        }
-    }
-    fList->Table = ZlSt;
-    fList->Condition = condition;
-    if (QTreeWidgetItem* search = SearchNode(); search != nullptr && fIsLoadFenLeiSu) {
-        const QSignalBlocker blocker(tv1);
-        delete search;
-    }
-}
-
-bool TFrmJiBenZiLiaoGuanLiBase::DbGrd1Fill()
-{
-    const bool ok = fList->Load();
-    if (ok && DbGrd1->rowCount() > 0)
-        DbGrd1->setFocus();
-    return ok;
-}
-
-void TFrmJiBenZiLiaoGuanLiBase::TreeSelectionChanged()
-{
-    // Another filter: its first page, as in the document list.
-    SetSql();
-    pager->setCurrentPage(1);
-    DbGrd1Fill();
+    if (node == nullptr || node == RootNode() || node == SearchNode())
+        return QString();
+    return ChkZiFenLei->isChecked() ? CategorySetCondition(tvz::SubtreeCodes(node))
+                                    : CategoryCondition(tvz::NodeCode(node));
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::ChkZiFenLeiClick()
@@ -426,33 +253,7 @@ void TFrmJiBenZiLiaoGuanLiBase::ChkZiFenLeiClick()
     // Without a chosen category (its node was deleted) the rows shown stay until one is chosen.
     if (SearchNode() != nullptr || (fIsLoadFenLeiSu && SelectedNode() == nullptr))
         return;
-    SetSql();
-    pager->setCurrentPage(1);
-    DbGrd1Fill();
-}
-
-void TFrmJiBenZiLiaoGuanLiBase::Search(const QString& clause)
-{
-    fList->Table = ZlSt;
-    fList->Condition = QStringLiteral("where ") + clause;
-    if (fIsLoadFenLeiSu) {
-        const QSignalBlocker blocker(tv1);
-        QTreeWidgetItem* search = SearchNode();
-        if (search == nullptr) {
-            search = new QTreeWidgetItem(tv1);
-            search->setText(0, kSearchNode);
-        }
-        tv1->setCurrentItem(search);
-    }
-    pager->setCurrentPage(1);
-    DbGrd1Fill();
-}
-
-void TFrmJiBenZiLiaoGuanLiBase::ToggleLeftPanel()
-{
-    const bool show = !pnlLeft->isVisible();
-    pnlLeft->setVisible(show);
-    btnHideLeft->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
+    FilterChanged();
 }
 
 // ---------------------------------------------------------------- categories
@@ -494,14 +295,7 @@ void TFrmJiBenZiLiaoGuanLiBase::NewCategory(QTreeWidgetItem* parent, int depth)
         return;
     const QString code = NewCode();
     const QString parentCode = parent == nullptr ? QString() : tvz::NodeCode(parent);
-    const QString sql =
-        QStringLiteral("insert into ") + FlTb + QStringLiteral(" (lbbh, lbmc, flbh, cc) values (") +
-        zn::sql::Quoted(code) + QLatin1Char(',') + zn::sql::Quoted(name) + QLatin1Char(',') +
-        (parentCode.isEmpty() ? QStringLiteral("null") : zn::sql::Quoted(parentCode)) +
-        QLatin1Char(',') + QString::number(depth) + QLatin1Char(')');
-    ExcCategory(sql,
-                QStringLiteral("select lbbh, lbmc, flbh, cc from ") + FlTb +
-                    QStringLiteral(" where lbbh = ") + zn::sql::Quoted(code),
+    ExcCategory(NewCategorySql(FlTb, code, name, parentCode, depth), CategoryRowSql(FlTb, code),
                 CmdCategoryAdded, parentCode, QStringLiteral("分类添加成功！"),
                 QStringLiteral("添加分类失败！"), true);
 }
@@ -553,13 +347,8 @@ void TFrmJiBenZiLiaoGuanLiBase::XiuGaiFenLei()
     if (name.isEmpty() || name == old)
         return;
     const QString code = tvz::NodeCode(node);
-    ExcCategory(QStringLiteral("update ") + FlTb + QStringLiteral(" set lbmc = ") +
-                    zn::sql::Quoted(name) + QStringLiteral(" where lbbh = ") +
-                    zn::sql::Quoted(code),
-                QStringLiteral("select lbbh, lbmc, flbh, cc from ") + FlTb +
-                    QStringLiteral(" where lbbh = ") + zn::sql::Quoted(code),
-                CmdCategoryRenamed, code, QStringLiteral("分类修改成功！"),
-                QStringLiteral("修改分类失败！"), true);
+    ExcCategory(RenameCategorySql(FlTb, code, name), CategoryRowSql(FlTb, code), CmdCategoryRenamed,
+                code, QStringLiteral("分类修改成功！"), QStringLiteral("修改分类失败！"), true);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::ShanChuFenLei()
@@ -573,22 +362,20 @@ void TFrmJiBenZiLiaoGuanLiBase::ShanChuFenLei()
                                 "请谨慎操作！！！")) != kIdYes)
         return;
     const QString code = tvz::NodeCode(node);
-    ExcCategory(QStringLiteral("delete from ") + FlTb + QStringLiteral(" where lbbh = ") +
-                    zn::sql::Quoted(code),
-                QString(), CmdCategoryDeleted, code, QStringLiteral("分类删除成功！"),
-                QStringLiteral("删除分类失败！"), false);
+    ExcCategory(DeleteCategorySql(FlTb, code), QString(), CmdCategoryDeleted, code,
+                QStringLiteral("分类删除成功！"), QStringLiteral("删除分类失败！"), false);
 }
 
 // ---------------------------------------------------------------- records
 
 bool TFrmJiBenZiLiaoGuanLiBase::HasRows() const
 {
-    return fList->Data.rowCount() > 0;
+    return ClientDataSetZb().rowCount() > 0;
 }
 
 QString TFrmJiBenZiLiaoGuanLiBase::CurrentId() const
 {
-    return fList->CurrentKey();
+    return List().CurrentKey();
 }
 
 bool TFrmJiBenZiLiaoGuanLiBase::CheckQx(std::uint8_t position, const QString& action) const
@@ -683,9 +470,7 @@ void TFrmJiBenZiLiaoGuanLiBase::ShanChu()
     bool ok = false;
     {
         const BusyScope busy = Busy();
-        ok = Dm().dmExcSql({QStringLiteral("delete from ") + ZlTb + QStringLiteral(" where id = ") +
-                            zn::sql::Quoted(id)},
-                           {}, reStr, busy.TiShi(), info, Qx.ZlScQx);
+        ok = Dm().dmExcSql({DeleteRecordSql(ZlTb, id)}, {}, reStr, busy.TiShi(), info, Qx.ZlScQx);
     }
     if (ok)
         ShowInfo(QStringLiteral("删除成功！"));
@@ -702,9 +487,9 @@ void TFrmJiBenZiLiaoGuanLiBase::XuanZe()
     const int row = DbGrd1->currentRow();
     if (!HasRows() || row < 0)
         return ShowInfo(QStringLiteral("没有可供选择的记录！"));
-    fSelected = fList->Data;
+    fSelected = ClientDataSetZb();
     fSelected.clearRows();
-    fSelected.appendRowFrom(fList->Data, row);
+    fSelected.appendRowFrom(ClientDataSetZb(), row);
     fSelected.first();
     fHadSelect = true;
     accept();
@@ -720,33 +505,13 @@ void TFrmJiBenZiLiaoGuanLiBase::GridDoubleClicked()
 
 // ---------------------------------------------------------------- sync commands
 
-void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo& Cmd)
+void TFrmJiBenZiLiaoGuanLiBase::ExecuteOtherCmd(const TCommandInfo& Cmd)
 {
-    switch (Cmd.MessageID) {
-        case CmdCategoryAdded:
-        case CmdCategoryRenamed:
-        case CmdCategoryDeleted:
-            if (fIsLoadFenLeiSu && RootNode() != nullptr && SameName(Cmd.Par2.toString(), FlSt))
-                ApplyCategoryCommand(Cmd);
-            return;
-        case CmdRecordAdded:
-        case CmdRecordChanged:
-        case CmdRecordDeleted:
-            if (SameName(Cmd.Par1.toString(), ZlSt))
-                ApplyRecordCommand(Cmd);
-            return;
-        case CmdXtszChanged:
-            if (fLayout != nullptr) {
-                fLayout->RefreshDecimals(&fList->Data);
-                DbGrd1->refresh();
-            }
-            return;
-        case CmdCatchUp:
-            DbGrd1Fill();
-            return;
-        default:
-            return;
-    }
+    const bool category = Cmd.MessageID == CmdCategoryAdded ||
+                          Cmd.MessageID == CmdCategoryRenamed ||
+                          Cmd.MessageID == CmdCategoryDeleted;
+    if (category && fIsLoadFenLeiSu && RootNode() != nullptr && SameName(Cmd.Par2.toString(), FlSt))
+        ApplyCategoryCommand(Cmd);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::ApplyCategoryCommand(const TCommandInfo& Cmd)
@@ -795,40 +560,22 @@ bool TFrmJiBenZiLiaoGuanLiBase::CategoryShown(const QString& lbbh) const
         return lbbh == tvz::NodeCode(node);
     if (node == RootNode())
         return lbbh.isEmpty() || tvz::FindNodeByCode(*tv1, lbbh) != nullptr;
-    for (const QTreeWidgetItem* n : tvz::GetSubtreeNodes(node))
-        if (tvz::NodeCode(n) == lbbh)
-            return true;
-    return false;
+    return tvz::SubtreeCodes(node).contains(lbbh);
 }
 
-void TFrmJiBenZiLiaoGuanLiBase::ApplyRecordCommand(const TCommandInfo& Cmd)
+bool TFrmJiBenZiLiaoGuanLiBase::TakesCommand(std::int32_t messageId) const
 {
-    const bool own = Cmd.CtrlFormHandle == Handle();
-    if (Cmd.MessageID == CmdRecordDeleted) {
-        fList->RemoveKey(Cmd.Par2.toString());
-        return;
-    }
-    if (Cmd.MessageID == CmdRecordChanged) {
-        if (!HasRows())
-            return;
-        zn::data::MemDataSet rows;
-        if (PagedList::CommandRows(Cmd, rows))
-            fList->UpdateRows(rows, own);
-        return;
-    }
-    if (fIsLoadFenLeiSu && (SelectedNode() == nullptr || SelectedNode() == SearchNode()))
-        return;
-    zn::data::MemDataSet rows;
-    if (!PagedList::CommandRows(Cmd, rows))
-        return;
+    // A changed record is updated even among the search results; an added one joins only the
+    // category shown.
+    if (messageId != CmdRecordAdded)
+        return true;
+    return !fIsLoadFenLeiSu || (SelectedNode() != nullptr && SelectedNode() != SearchNode());
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::AddedRowShown(const zn::data::MemDataSet& rows, int row) const
+{
     const int lbbh = rows.fieldIndex(QStringLiteral("lbbh"));
-    zn::data::MemDataSet shown = rows;
-    shown.clearRows();
-    for (int r = 0; r < rows.rowCount(); ++r)
-        if (CategoryShown(lbbh < 0 ? QString() : rows.value(r, lbbh).toString()))
-            shown.appendRowFrom(rows, r);
-    if (shown.rowCount() > 0)
-        fList->AppendRows(shown, own);
+    return CategoryShown(lbbh < 0 ? QString() : rows.value(row, lbbh).toString());
 }
 
 }  // namespace zn::client

@@ -4,32 +4,15 @@
 #include <functional>
 #include <QString>
 
-#include "client/core/basefrm.h"
+#include "client/core/frmlistbase.h"
 #include "client/core/picker.h"
-#include "platform/dataset/memdataset.h"
 #include "shared/contract.h"
-#include "shared/tcols_vk.h"
 
 class QAction;
 class QCheckBox;
 class QMenu;
-class QPushButton;
-class QSplitter;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
-
-namespace zn::grid {
-class DataGrid;
-}
 
 namespace zn::client {
-
-class GridLayout;
-class PagedList;
-class PagerBar;
-class SearchBar;
 
 // What the list hands to a record editor: the editor of XinXiFrmClass is created owned by the
 // list, takes these values, runs ChuShiZhi and is shown modally. The result comes back only as
@@ -49,7 +32,7 @@ struct XinXiHandOff {
 // set before ChuShiZhi) it shows "选择" and hands the chosen row back as a TPicker.
 //
 // The subclasses only describe their kind in ChuShiZhi through Configure.
-class TFrmJiBenZiLiaoGuanLiBase : public TFrmBase, public TPicker {
+class TFrmJiBenZiLiaoGuanLiBase : public TFrmListBase, public TPicker {
     Q_OBJECT
 public:
     explicit TFrmJiBenZiLiaoGuanLiBase(QWidget* parent = nullptr);
@@ -57,7 +40,7 @@ public:
     ~TFrmJiBenZiLiaoGuanLiBase() override;
 
     // ---- the kind, set by the subclass's ChuShiZhi
-    TCols_vk Lbzd;
+    TCols_vk& Lbzd = fListCols;
     QString FlSt, FlTb;  // category table for reading / writing
     QString ZlSt, ZlTb;  // record table for reading / writing
     TLbzdSetProcedure LbzdSetPro;
@@ -76,14 +59,9 @@ public:
     QPushButton* btnDaYin = nullptr;
     QToolButton* btnSheZhi = nullptr;
     QPushButton* btnExcel = nullptr;
-    SearchBar* sb1 = nullptr;
     QPushButton* btnXuanZe = nullptr;
-    QWidget* pnlLeft = nullptr;
     QCheckBox* ChkZiFenLei = nullptr;
     QTreeWidget* tv1 = nullptr;
-    QSplitter* spl1 = nullptr;
-    QPushButton* btnHideLeft = nullptr;
-    PagerBar* pager = nullptr;
     zn::grid::DataGrid* DbGrd1 = nullptr;
     QMenu* pmFenLei = nullptr;
     QAction* actXinJianTonJi = nullptr;
@@ -94,31 +72,16 @@ public:
     QAction* actLieSheZhi = nullptr;
     QAction* actQiTaSheZhi = nullptr;
 
-    // The rows of the page on screen (ClientDataSetZb).
-    const zn::data::MemDataSet& ClientDataSetZb() const;
-    PagedList& List() const { return *fList; }
-
     // ---- TPicker
     bool HadSelect() const override { return fHadSelect; }
     const zn::data::MemDataSet& Selected() const override { return fSelected; }
 
-    void ExecuteCmd(const TCommandInfo& Cmd) override;
-
     // ---- steps of opening and loading
-    void DuRuIniZhi();
+    // Shows or hides what belongs to the tree by fIsLoadFenLeiSu.
     void ChuShiUi();
-    // Reads the categories and builds the tree; false when the read failed.
-    bool FillLeft();
-    // The filter of the selected tree node; removes the search node.
-    void SetSql();
-    // Loads the current page; false (previous rows kept) on failure.
-    bool DbGrd1Fill();
-    // A search clause (without " where ") replaces the tree filter for all records.
-    void Search(const QString& clause);
-    // The node "(查找结果)" when it is the last root-level node, else nullptr.
-    QTreeWidgetItem* SearchNode() const;
-    // The root "(所有)"; nullptr without a tree.
-    QTreeWidgetItem* RootNode() const;
+    // Reads the categories and builds the tree with the root "(所有)"; true without a tree,
+    // false when the read failed.
+    bool FillLeft() override;
 
     // ---- category menu
     void XinJianTonJiFenLei();
@@ -160,16 +123,20 @@ protected:
     // Called by the subclass's ChuShiZhi after the caller set fIsShowModal.
     void Configure(const Kind& kind);
 
-    void OnShown() override;
-    bool FirstLoad() override;
-    void OnClosing() override;
+    QString ListedTable() const override { return ZlSt; }
+    // The selected node's category, or its subtree with "包含子分类".
+    QString FilterCondition() override;
+    TLbzdSetProcedure ListColumns() const override { return LbzdSetPro; }
+    void ReadOwnSettings() override;
+    void WriteOwnSettings() override;
+    bool TakesCommand(std::int32_t messageId) const override;
+    bool AddedRowShown(const zn::data::MemDataSet& rows, int row) const override;
+    void ExecuteOtherCmd(const TCommandInfo& Cmd) override;
 
 private:
     void BuildUi();
     void BuildMenus();
-    void TreeSelectionChanged();
     void ChkZiFenLeiClick();
-    void ToggleLeftPanel();
     void GridMenu(int row, const QPoint& globalPos);
     void GridDoubleClicked();
     void OpenXinXi(int mode);
@@ -180,7 +147,7 @@ private:
     // without a tree.
     QString SelectedCode() const;
     QTreeWidgetItem* SelectedNode() const;
-    // Sends a category command; shows successText or the failure.
+    // Sends a category change; shows successText or the failure.
     bool ExcCategory(const QString& sql, const QString& reread, std::int32_t cmd,
                      const QString& par1, const QString& successText, const QString& failText,
                      bool uniqueMeansDuplicate);
@@ -188,12 +155,8 @@ private:
     // Whether an added row's category is within what the tree shows.
     bool CategoryShown(const QString& lbbh) const;
     void ApplyCategoryCommand(const TCommandInfo& Cmd);
-    void ApplyRecordCommand(const TCommandInfo& Cmd);
 
-    PagedList* fList = nullptr;
-    GridLayout* fLayout = nullptr;
     bool fHadSelect = false;
-    bool fIniRead = false;
     zn::data::MemDataSet fSelected;
 };
 

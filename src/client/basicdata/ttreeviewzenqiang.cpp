@@ -77,6 +77,14 @@ QList<QTreeWidgetItem*> GetSubtreeNodes(QTreeWidgetItem* node)
     return out;
 }
 
+QStringList SubtreeCodes(QTreeWidgetItem* node)
+{
+    QStringList codes;
+    for (const QTreeWidgetItem* n : GetSubtreeNodes(node))
+        codes << NodeCode(n);
+    return codes;
+}
+
 QString GetNodePath(const QTreeWidgetItem* node)
 {
     QStringList texts;

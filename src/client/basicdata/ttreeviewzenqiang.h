@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -43,6 +44,8 @@ QString NodeCode(const QTreeWidgetItem* node);
 QTreeWidgetItem* FindNodeByCode(const QTreeWidget& tv, const QString& Code);
 // The node, then each child followed by its own subtree (pre-order). Empty for nullptr.
 QList<QTreeWidgetItem*> GetSubtreeNodes(QTreeWidgetItem* node);
+// The codes of GetSubtreeNodes(node), in the same order.
+QStringList SubtreeCodes(QTreeWidgetItem* node);
 // (所有)\食品\饮料: the texts from the root down to the node, separated by backslashes.
 QString GetNodePath(const QTreeWidgetItem* node);
 

@@ -18,7 +18,6 @@
 #include "client/basicdata/frmcakanxuanzebase.h"
 #include "client/core/gridlayout.h"
 #include "client/core/pagedlist.h"
-#include "client/core/pagerbar.h"
 #include "client/core/searchbar.h"
 #include "client/core/sujumukuai.h"
 #include "client/documents/documentconditions.h"
@@ -31,21 +30,12 @@ namespace zn::client {
 
 namespace {
 
-const QString kSearchNode = QStringLiteral("(查找结果)");
 const QString kRootNode = QStringLiteral("(所有日期)");
-const QString kKeyLeftWidth = QStringLiteral("PnlLeftWidth");
 const QString kKeyCbHeight = QStringLiteral("DbGrdCbHeight");
-const QString kKeyPageSize = QStringLiteral("fRecordInAPage");
-const QString kKeyCbb1 = QStringLiteral("Cbb1Text");
 constexpr int kLeftMinWidth = 186;
 // Year and month of a date node; 0 for the root, the search node and a year's own month 0.
 constexpr int kYearRole = Qt::UserRole + 1;
 constexpr int kMonthRole = Qt::UserRole + 2;
-
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QTreeWidgetItem* YearNode(int year)
 {
@@ -61,68 +51,53 @@ QTreeWidgetItem* YearNode(int year)
 
 }  // namespace
 
-TFrmDanJuGuanLiBase::TFrmDanJuGuanLiBase(TDm1& dm, QWidget* parent) : TFrmBase(dm, parent)
+TFrmDanJuGuanLiBase::TFrmDanJuGuanLiBase(TDm1& dm, QWidget* parent) : TFrmListBase(dm, parent)
 {
     BuildUi();
 }
 
 TFrmDanJuGuanLiBase::~TFrmDanJuGuanLiBase() = default;
 
-const zn::data::MemDataSet& TFrmDanJuGuanLiBase::ClientDataSetZb() const
-{
-    return fList->Data;
-}
-
 // ---------------------------------------------------------------- building
 
 void TFrmDanJuGuanLiBase::BuildUi()
 {
-    setMinimumSize(1024, 600);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(4);
-    const auto button = [this, toolbar](const char* caption, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+    const auto button = [this](const char* caption, const char* name,
+                               void (TFrmDanJuGuanLiBase::*slot)()) {
+        QPushButton* b = AddToolButton(caption, name, [this, slot] { (this->*slot)(); });
         // As wide as the caption: ten buttons at the style's minimum leave the search no room.
         b->setMaximumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
-        toolbar->addWidget(b);
         return b;
     };
-    const auto gap = [toolbar] { toolbar->addSpacing(10); };
-    btnChaKan = button("查看", "btnChaKan");
-    btnTianJia = button("添加", "btnTianJia");
-    btnXiuGai = button("修改", "btnXiuGai");
+    const auto gap = [this] { Toolbar()->addSpacing(10); };
+    btnChaKan = button("查看", "btnChaKan", &TFrmDanJuGuanLiBase::ChaKan);
+    btnTianJia = button("添加", "btnTianJia", &TFrmDanJuGuanLiBase::TianJia);
+    btnXiuGai = button("修改", "btnXiuGai", &TFrmDanJuGuanLiBase::XiuGai);
     gap();
-    btnZuoFei = button("作废", "btnZuoFei");
-    btnHuiFu = button("恢复", "btnHuiFu");
-    btnShanChu = button("删除", "btnShanChu");
+    btnZuoFei = button("作废", "btnZuoFei", &TFrmDanJuGuanLiBase::ZuoFei);
+    btnHuiFu = button("恢复", "btnHuiFu", &TFrmDanJuGuanLiBase::HuiFu);
+    btnShanChu = button("删除", "btnShanChu", &TFrmDanJuGuanLiBase::ShanChu);
     gap();
-    btnSenHe = button("审核", "btnSenHe");
-    btnFanSen = button("反审", "btnFanSen");
+    btnSenHe = button("审核", "btnSenHe", &TFrmDanJuGuanLiBase::SenHe);
+    btnFanSen = button("反审", "btnFanSen", &TFrmDanJuGuanLiBase::FanSen);
     gap();
-    btnPiLiangJieZang = button("批量结账", "btnPiLiangJieZang");
+    btnPiLiangJieZang =
+        button("批量结账", "btnPiLiangJieZang", &TFrmDanJuGuanLiBase::PiLiangJieZang);
     gap();
-    btnDaYin = button("打印", "btnDaYin");
-    btnSheZhi = new QToolButton(this);
-    btnSheZhi->setObjectName(QStringLiteral("btnSheZhi"));
-    btnSheZhi->setText(QStringLiteral("设置"));
-    btnSheZhi->setPopupMode(QToolButton::InstantPopup);
-    btnSheZhi->setMinimumWidth(btnSheZhi->sizeHint().width() + 12);
-    toolbar->addWidget(btnSheZhi);
-    sb1 = new SearchBar(this);
-    sb1->setLogicalSearch(LogicalSearch::Number);
-    toolbar->addWidget(sb1);
-    toolbar->addStretch();
+    btnDaYin = button("打印", "btnDaYin", &TFrmDanJuGuanLiBase::DaYin);
+    btnSheZhi = AddMenuButton("设置", "btnSheZhi");
+    AddSearchBar(LogicalSearch::Number);
 
     BuildLeftPanel();
-
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    pager = new PagerBar(right);
-    DbGrdEhZb = new zn::grid::DataGrid(right);
+    BuildList(kLeftMinWidth, QWIDGETSIZE_MAX, kLeftMinWidth);
+    splLeft->setCollapsible(0, false);
+    tvRiQi = FilterTree();
+    tvRiQi->setObjectName(QStringLiteral("tvRiQi"));
+    DbGrdEhZb = ListGrid();
     DbGrdEhZb->setObjectName(QStringLiteral("DbGrdEhZb"));
+    List().KeyField = QStringLiteral("lsh");
+
+    auto* right = DbGrdEhZb->parentWidget();
     DbGrdEhCb = new zn::grid::DataGrid(right);
     DbGrdEhCb->setObjectName(QStringLiteral("DbGrdEhCb"));
     DbGrdEhCb->setFooterVisible(true);
@@ -141,64 +116,20 @@ void TFrmDanJuGuanLiBase::BuildUi()
     splCb->addWidget(DbGrdEhZb);
     splCb->addWidget(lower);
     splCb->setStretchFactor(0, 1);
-    rightLayout->addWidget(pager);
-    rightLayout->addWidget(splCb, 1);
-
-    btnHideLeft = new QPushButton(QStringLiteral("<"), this);
-    btnHideLeft->setObjectName(QStringLiteral("btnHideLeft"));
-    btnHideLeft->setFixedWidth(16);
-    btnHideLeft->setAutoDefault(false);
-    splLeft = new QSplitter(Qt::Horizontal, this);
-    splLeft->setObjectName(QStringLiteral("splLeft"));
-    splLeft->addWidget(pnlLeft);
-    splLeft->addWidget(right);
-    splLeft->setStretchFactor(1, 1);
-    splLeft->setSizes({kLeftMinWidth, 838});
-    splLeft->setCollapsible(0, false);
-
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(btnHideLeft);
-    middle->addWidget(splLeft, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(toolbar);
-    layout->addLayout(middle, 1);
-
-    fList = new PagedList(*this, *DbGrdEhZb, *pager, Zbzd);
-    fList->KeyField = QStringLiteral("lsh");
-    pager->setNetworkMode(IsWangLuo());
+    SetListArea(splCb);
 
     BuildMenus();
 
-    connect(btnChaKan, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ChaKan);
-    connect(btnTianJia, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::TianJia);
-    connect(btnXiuGai, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::XiuGai);
-    connect(btnZuoFei, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ZuoFei);
-    connect(btnHuiFu, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::HuiFu);
-    connect(btnShanChu, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ShanChu);
-    connect(btnSenHe, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::SenHe);
-    connect(btnFanSen, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::FanSen);
-    connect(btnPiLiangJieZang, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::PiLiangJieZang);
-    connect(btnDaYin, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::DaYin);
-    connect(btnHideLeft, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ToggleLeftPanel);
     connect(btnHideCb, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ToggleDetail);
-    connect(sb1, &SearchBar::searchRequested, this, &TFrmDanJuGuanLiBase::Search);
-    connect(tvRiQi, &QTreeWidget::currentItemChanged, this,
-            &TFrmDanJuGuanLiBase::TreeSelectionChanged);
-    connect(DbGrdEhZb, &zn::grid::DataGrid::currentRowChanged, this,
-            &TFrmDanJuGuanLiBase::CurrentRowChanged);
     connect(DbGrdEhZb, &zn::grid::DataGrid::rowDoubleClicked, this, &TFrmDanJuGuanLiBase::ChaKan);
     connect(DbGrdEhZb, &zn::grid::DataGrid::contextMenuRequested, this,
             &TFrmDanJuGuanLiBase::GridMenu);
-    connect(fList, &PagedList::PageLoaded, this, &TFrmDanJuGuanLiBase::LoadLines);
+    connect(&List(), &PagedList::PageLoaded, this, &TFrmDanJuGuanLiBase::LoadLines);
 }
 
 void TFrmDanJuGuanLiBase::BuildLeftPanel()
 {
-    pnlLeft = new QWidget(this);
-    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
-    pnlLeft->setMinimumWidth(kLeftMinWidth);
-    auto* layout = new QVBoxLayout(pnlLeft);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = LeftPanel();
 
     // Each state row: its box, and two radio buttons that exclude only each other.
     const auto stateRow = [this, layout](const char* title, const char* first, const char* second,
@@ -249,11 +180,6 @@ void TFrmDanJuGuanLiBase::BuildLeftPanel()
     BuildViewFilter(JinSouRen, QStringLiteral("按经手人查看"), QStringLiteral("姓名"));
 
     layout->addWidget(new QLabel(QStringLiteral("按业务日期查看"), pnlLeft));
-    tvRiQi = new QTreeWidget(pnlLeft);
-    tvRiQi->setObjectName(QStringLiteral("tvRiQi"));
-    tvRiQi->setHeaderHidden(true);
-    tvRiQi->setColumnCount(1);
-    layout->addWidget(tvRiQi, 1);
 }
 
 void TFrmDanJuGuanLiBase::BuildViewFilter(ViewFilter& f, const QString& title,
@@ -313,8 +239,8 @@ void TFrmDanJuGuanLiBase::BuildMenus()
     actCbLie = pmSheZhi->addAction(QStringLiteral("明细列显示设置"));
     btnSheZhi->setMenu(pmSheZhi);
     connect(actZbLie, &QAction::triggered, this, [this] {
-        if (fZbLayout != nullptr && fZbLayout->EditColumns(this))
-            fList->ShowSortArrows();
+        if (ListLayout() != nullptr && ListLayout()->EditColumns(this))
+            List().ShowSortArrows();
     });
     connect(actCbLie, &QAction::triggered, this, [this] {
         if (fCbLayout != nullptr)
@@ -351,69 +277,25 @@ void TFrmDanJuGuanLiBase::GridMenu(int /*row*/, const QPoint& globalPos)
 
 // ---------------------------------------------------------------- opening
 
-void TFrmDanJuGuanLiBase::OnShown()
+void TFrmDanJuGuanLiBase::ReadOwnSettings()
 {
-    if (fIniRead)
-        return;
-    fIniRead = true;
-    DuRuIniZhi();
-    sb1->setColumns(Zbzd);
-    const QString firstCaption = Zbzd.ColInfos.isEmpty() ? QString() : Zbzd.ColInfos[0].CxXsm;
-    sb1->setFieldText(ReadSetting(kKeyCbb1, firstCaption));
-    sb1->valueWidget()->setFocus();
-
-    const int total = splLeft->width();
-    int width = ReadSetting(kKeyLeftWidth, pnlLeft->width());
-    if (width < kLeftMinWidth || width > total - 100)
-        width = kLeftMinWidth;
-    splLeft->setSizes({width, qMax(1, total - width)});
-    if (!CSt.isEmpty()) {
-        const int height = splCb->height();
-        int cb = ReadSetting(kKeyCbHeight, height / 2);
-        if (cb < 50 || cb > height - 100)
-            cb = height / 2;
-        splCb->setSizes({qMax(1, height - cb), cb});
-    } else {
+    if (fCbLayout == nullptr && !CSt.isEmpty())
+        fCbLayout = &AddGridLayout(Cbzd, *DbGrdEhCb, CbzdSetPro, QStringLiteral("_db2.db"));
+    if (CSt.isEmpty()) {
         splCb->widget(1)->hide();
+        return;
     }
+    const int height = splCb->height();
+    int cb = ReadSetting(kKeyCbHeight, height / 2);
+    if (cb < 50 || cb > height - 100)
+        cb = height / 2;
+    splCb->setSizes({qMax(1, height - cb), cb});
 }
 
-bool TFrmDanJuGuanLiBase::DuRuIniZhi()
-{
-    if (fZbLayout == nullptr) {
-        fZbLayout = &AddGridLayout(Zbzd, *DbGrdEhZb, ZbzdSetPro, QStringLiteral("_db1.db"));
-        if (!CSt.isEmpty())
-            fCbLayout = &AddGridLayout(Cbzd, *DbGrdEhCb, CbzdSetPro, QStringLiteral("_db2.db"));
-    }
-    LoadGridLayouts();
-    pager->setSortType(Zbzd.SortType);
-    const int size = ReadSetting(kKeyPageSize, 50);
-    pager->setPageSize(size > 0 ? size : 50);
-    return true;
-}
-
-bool TFrmDanJuGuanLiBase::FirstLoad()
-{
-    {
-        const QSignalBlocker blocker(tvRiQi);
-        if (!FillLeft())
-            return false;
-    }
-    SetSqlTiaoJian();
-    if (!DbGrd1Fill())
-        return false;
-    IsSouCixianShi = false;
-    return true;
-}
-
-void TFrmDanJuGuanLiBase::OnClosing()
+void TFrmDanJuGuanLiBase::WriteOwnSettings()
 {
     if (!CSt.isEmpty() && splCb->widget(1)->isVisible())
         WriteSetting(kKeyCbHeight, splCb->sizes().value(1));
-    if (pnlLeft->isVisible())
-        WriteSetting(kKeyLeftWidth, pnlLeft->width());
-    WriteSetting(kKeyPageSize, pager->pageSize());
-    WriteSetting(kKeyCbb1, sb1->fieldText());
 }
 
 // ---------------------------------------------------------------- the date tree
@@ -451,13 +333,6 @@ bool TFrmDanJuGuanLiBase::FillLeft()
     return true;
 }
 
-QTreeWidgetItem* TFrmDanJuGuanLiBase::SearchNode() const
-{
-    const int n = tvRiQi->topLevelItemCount();
-    QTreeWidgetItem* last = n > 1 ? tvRiQi->topLevelItem(n - 1) : nullptr;
-    return last != nullptr && last->text(0) == kSearchNode ? last : nullptr;
-}
-
 void TFrmDanJuGuanLiBase::AddYearNodes(int year)
 {
     QTreeWidgetItem* root = tvRiQi->topLevelItemCount() > 0 ? tvRiQi->topLevelItem(0) : nullptr;
@@ -475,6 +350,12 @@ void TFrmDanJuGuanLiBase::AddYearNodes(int year)
 // ---------------------------------------------------------------- conditions
 
 bool TFrmDanJuGuanLiBase::SetSqlTiaoJian()
+{
+    SetFilter();
+    return true;
+}
+
+QString TFrmDanJuGuanLiBase::FilterCondition()
 {
     const auto state = [](const QCheckBox* box, const QRadioButton* first) {
         return box->isChecked() ? std::optional<bool>(first->isChecked()) : std::nullopt;
@@ -498,34 +379,13 @@ bool TFrmDanJuGuanLiBase::SetSqlTiaoJian()
     c.customer = view(KeHu);
     c.handler = view(JinSouRen);
 
-    QTreeWidgetItem* root = tvRiQi->topLevelItemCount() > 0 ? tvRiQi->topLevelItem(0) : nullptr;
-    if (QTreeWidgetItem* search = SearchNode()) {
-        const QSignalBlocker blocker(tvRiQi);
-        if (tvRiQi->currentItem() == search)
-            tvRiQi->setCurrentItem(root);
-        delete search;
-    }
     QTreeWidgetItem* node = tvRiQi->currentItem();
-    if (node != nullptr && node != root) {
+    if (node != nullptr && node != RootNode()) {
         c.year = node->data(0, kYearRole).toInt();
         c.month = node->data(0, kMonthRole).toInt();
     }
     fSqlTiaoJian = SqlTiaoJian(c);
-    pager->setCurrentPage(1);
-    return true;
-}
-
-void TFrmDanJuGuanLiBase::FilterChanged()
-{
-    if (IsSouCixianShi)
-        return;
-    SetSqlTiaoJian();
-    DbGrd1Fill();
-}
-
-void TFrmDanJuGuanLiBase::TreeSelectionChanged()
-{
-    FilterChanged();
+    return fSqlTiaoJian;
 }
 
 void TFrmDanJuGuanLiBase::ViewFilterToggled(ViewFilter& f, bool byCustomer)
@@ -576,32 +436,9 @@ bool TFrmDanJuGuanLiBase::JinSouRenXuanZe()
 
 // ---------------------------------------------------------------- loading
 
-bool TFrmDanJuGuanLiBase::DbGrd1Fill()
-{
-    fList->Table = ZSt;
-    fList->Condition = fSqlTiaoJian;
-    return fList->Load();
-}
-
-void TFrmDanJuGuanLiBase::Search(const QString& clause)
-{
-    fSqlTiaoJian = QStringLiteral(" where ") + clause;
-    if (SearchNode() == nullptr) {
-        const QSignalBlocker blocker(tvRiQi);
-        new QTreeWidgetItem(tvRiQi, {kSearchNode});
-    }
-    {
-        const QSignalBlocker blocker(tvRiQi);
-        tvRiQi->setCurrentItem(SearchNode());
-    }
-    pager->setCurrentPage(1);
-    DbGrd1Fill();
-}
-
 void TFrmDanJuGuanLiBase::CurrentRowChanged()
 {
-    if (!fLoadingRows)
-        LoadLines();
+    LoadLines();
 }
 
 void TFrmDanJuGuanLiBase::LoadLines()
@@ -635,14 +472,14 @@ void TFrmDanJuGuanLiBase::LoadLines()
 
 QString TFrmDanJuGuanLiBase::CurrentLsh() const
 {
-    return fList->CurrentKey();
+    return List().CurrentKey();
 }
 
 QVariant TFrmDanJuGuanLiBase::CurrentField(const QString& name) const
 {
     const int row = DbGrdEhZb->currentRow();
-    const int col = fList->Data.fieldIndex(name);
-    return row < 0 || col < 0 ? QVariant() : fList->Data.value(row, col);
+    const int col = ClientDataSetZb().fieldIndex(name);
+    return row < 0 || col < 0 ? QVariant() : ClientDataSetZb().value(row, col);
 }
 
 QStringList TFrmDanJuGuanLiBase::OpenSqlFor(const QString& lsh) const
@@ -652,13 +489,6 @@ QStringList TFrmDanJuGuanLiBase::OpenSqlFor(const QString& lsh) const
 }
 
 // ---------------------------------------------------------------- panels
-
-void TFrmDanJuGuanLiBase::ToggleLeftPanel()
-{
-    const bool show = !pnlLeft->isVisible();
-    pnlLeft->setVisible(show);
-    btnHideLeft->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
-}
 
 void TFrmDanJuGuanLiBase::ToggleDetail()
 {
@@ -677,65 +507,18 @@ int TFrmDanJuGuanLiBase::YearOfRows(const zn::data::MemDataSet& rows) const
     return col < 0 || rows.rowCount() == 0 ? 0 : rows.value(0, col).toDate().year();
 }
 
-void TFrmDanJuGuanLiBase::ExecuteCmd(const TCommandInfo& Cmd)
+void TFrmDanJuGuanLiBase::RowsMerged(const TCommandInfo& Cmd, const zn::data::MemDataSet& rows)
 {
-    const bool searching =
-        tvRiQi->currentItem() != nullptr && tvRiQi->currentItem() == SearchNode();
-    const bool own = Cmd.CtrlFormHandle == Handle();
-    switch (Cmd.MessageID) {
-        case CmdRecordAdded:
-        case CmdRecordChanged: {
-            if (!SameName(Cmd.Par1.toString(), ZSt) || searching)
-                return;
-            zn::data::MemDataSet rows;
-            if (!PagedList::CommandRows(Cmd, rows))
-                return;
-            {
-                fLoadingRows = true;
-                if (Cmd.MessageID == CmdRecordAdded)
-                    fList->AppendRows(rows, own);
-                else
-                    fList->UpdateRows(rows, own);
-                fLoadingRows = false;
-            }
-            if (own)
-                LoadLines();
-            AddYearNodes(YearOfRows(rows));
-            return;
-        }
-        case CmdRecordDeleted:
-            if (!SameName(Cmd.Par1.toString(), ZSt))
-                return;
-            fLoadingRows = true;
-            fList->RemoveKey(Cmd.Par2.toString());
-            fLoadingRows = false;
-            LoadLines();
-            return;
-        case CmdBatchSettled: {
-            if (!SameName(Cmd.Par1.toString(), ZSt) || searching)
-                return;
-            const QString current = CurrentLsh();
-            if (DbGrd1Fill())
-                fList->SelectKey(current);
-            return;
-        }
-        case CmdXtszChanged:
-            if (fZbLayout != nullptr)
-                fZbLayout->RefreshDecimals(&fList->Data);
-            if (fCbLayout != nullptr)
-                fCbLayout->RefreshDecimals(&ClientDataSetCb);
-            DbGrdEhZb->refresh();
-            DbGrdEhCb->refresh();
-            return;
-        case CmdCatchUp: {
-            const QString current = CurrentLsh();
-            if (DbGrd1Fill())
-                fList->SelectKey(current);
-            return;
-        }
-        default:
-            return;
-    }
+    if (Cmd.MessageID == CmdRecordDeleted || Cmd.CtrlFormHandle == Handle())
+        LoadLines();
+    AddYearNodes(YearOfRows(rows));
+}
+
+void TFrmDanJuGuanLiBase::RefreshOwnDecimals()
+{
+    if (fCbLayout != nullptr)
+        fCbLayout->RefreshDecimals(&ClientDataSetCb);
+    DbGrdEhCb->refresh();
 }
 
 }  // namespace zn::client

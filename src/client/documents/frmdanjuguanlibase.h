@@ -4,37 +4,20 @@
 #include <QString>
 #include <QStringList>
 
-#include "client/core/basefrm.h"
-#include "platform/dataset/memdataset.h"
-#include "shared/tcols_vk.h"
+#include "client/core/frmlistbase.h"
 
 class QAction;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QSplitter;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
-
-namespace zn::grid {
-class DataGrid;
-}
 
 namespace zn::client {
-
-class GridLayout;
-class PagedList;
-class PagerBar;
-class SearchBar;
 
 // The document list: a page of document headers over the current document's lines, the
 // filters of the left panel (states, customer, handler, business-date tree), search, paging,
 // sorting, the actions on the current document, and the data-sync commands applied to the rows
 // on screen. It knows no document kind: the subclass sets the configuration in ChuShiZhi.
-class TFrmDanJuGuanLiBase : public TFrmBase {
+class TFrmDanJuGuanLiBase : public TFrmListBase {
     Q_OBJECT
 public:
     explicit TFrmDanJuGuanLiBase(TDm1& dm, QWidget* parent = nullptr);
@@ -52,9 +35,9 @@ public:
     QString DanJuXinXiSname;  // the editor's INI section ("IsShowModal")
 
     // ---- state
-    TCols_vk Zbzd, Cbzd;
-    QString fSqlTiaoJian;
-    bool IsSouCixianShi = true;
+    TCols_vk& Zbzd = fListCols;
+    TCols_vk Cbzd;
+    QString fSqlTiaoJian;  // the where text of the left panel's filters
     zn::data::MemDataSet ClientDataSetCb;
 
     // ---- components
@@ -64,9 +47,7 @@ public:
     QPushButton* btnDaYin = nullptr;
     QToolButton* btnSheZhi = nullptr;
     QAction *actZbLie = nullptr, *actCbLie = nullptr;  // "主表列显示设置", "明细列显示设置"
-    SearchBar* sb1 = nullptr;
-    QWidget* pnlLeft = nullptr;
-    QCheckBox* ChkSenHe = nullptr;  // "审核状态"
+    QCheckBox* ChkSenHe = nullptr;                     // "审核状态"
     QRadioButton *RBtnYiSenHe = nullptr, *RBtnWeiSenHe = nullptr;
     QCheckBox* ChkJieQing = nullptr;  // "账款状态"
     QRadioButton *RBtnYiJieQing = nullptr, *RBtnWeiJieQing = nullptr;
@@ -86,28 +67,16 @@ public:
     };
     ViewFilter KeHu, JinSouRen;
     QTreeWidget* tvRiQi = nullptr;
-    QPushButton* btnHideLeft = nullptr;
     QPushButton* btnHideCb = nullptr;
-    QSplitter* splLeft = nullptr;
     QSplitter* splCb = nullptr;
-    PagerBar* pager = nullptr;
     zn::grid::DataGrid* DbGrdEhZb = nullptr;
     zn::grid::DataGrid* DbGrdEhCb = nullptr;
 
-    const zn::data::MemDataSet& ClientDataSetZb() const;
-    PagedList& List() const { return *fList; }
-
     // ---- the list
-    bool DuRuIniZhi();
     // The business-date tree; false when its query failed.
-    bool FillLeft();
-    // fSqlTiaoJian from the left panel; page 1.
+    bool FillLeft() override;
+    // fSqlTiaoJian from the left panel into the list; page 1.
     bool SetSqlTiaoJian();
-    bool DbGrd1Fill();
-    // A search clause (without " where ") replaces the panel's conditions.
-    void Search(const QString& clause);
-    // The node "(查找结果)" when it is the tree's last top-level node, else nullptr.
-    QTreeWidgetItem* SearchNode() const;
     // The current document's lines into the detail grid.
     void LoadLines();
     // Footer of the detail grid after its lines loaded.
@@ -115,7 +84,6 @@ public:
     // The customer and handler filters through the view-mode dialog; true when confirmed.
     bool KeHuXuanZe();
     bool JinSouRenXuanZe();
-    void ExecuteCmd(const TCommandInfo& Cmd) override;
     // Adds the year of date to the tree, with the years between, when it is not there.
     void AddYearNodes(int year);
 
@@ -134,9 +102,14 @@ public:
     void PiLiangJieZang();
 
 protected:
-    void OnShown() override;
-    bool FirstLoad() override;
-    void OnClosing() override;
+    QString ListedTable() const override { return ZSt; }
+    QString FilterCondition() override;
+    TLbzdSetProcedure ListColumns() const override { return ZbzdSetPro; }
+    void ReadOwnSettings() override;
+    void WriteOwnSettings() override;
+    void RowsMerged(const TCommandInfo& Cmd, const zn::data::MemDataSet& rows) override;
+    void RefreshOwnDecimals() override;
+    void CurrentRowChanged() override;
 
     // ---- for the actions
     // The current row's serial number; empty without rows.
@@ -152,22 +125,13 @@ private:
     void BuildViewFilter(ViewFilter& f, const QString& title, const QString& nameCaption);
     void BuildMenus();
     void GridMenu(int row, const QPoint& globalPos);
-    void FilterChanged();
-    void TreeSelectionChanged();
     void ViewFilterToggled(ViewFilter& f, bool byCustomer);
     bool ChooseView(ViewFilter& f, bool byCustomer);
     void UpdateViewFilterEnabled(ViewFilter& f);
-    void ToggleLeftPanel();
     void ToggleDetail();
-    void CurrentRowChanged();
-    static bool CommandRows(const TCommandInfo& Cmd, zn::data::MemDataSet& rows);
     int YearOfRows(const zn::data::MemDataSet& rows) const;
 
-    PagedList* fList = nullptr;
-    GridLayout* fZbLayout = nullptr;
     GridLayout* fCbLayout = nullptr;
-    bool fIniRead = false;
-    bool fLoadingRows = false;  // row changes while commands are applied do not load lines
 };
 
 }  // namespace zn::client

@@ -135,6 +135,8 @@ private slots:
     void newFilterOrSearchStartsAtPageOne();
     void deletedCategoryLeavesTheGridAsItWas_data();
     void deletedCategoryLeavesTheGridAsItWas();
+    void catchUpReloadsThePageAndKeepsTheRow_data();
+    void catchUpReloadsThePageAndKeepsTheRow();
 
 private:
     // Shows a product list in management mode and waits for its first page.
@@ -646,4 +648,39 @@ void TstJiBenZiLiaoGuanLi::deletedCategoryLeavesTheGridAsItWas()
     list->tv1->setCurrentItem(node("C"));
     QCOMPARE(remote->calls().size(), 1);
     QCOMPARE(remote->lastCall().statements.value(0), countSql(QStringLiteral("where lbbh = 'C'")));
+}
+
+void TstJiBenZiLiaoGuanLi::catchUpReloadsThePageAndKeepsTheRow_data()
+{
+    QTest::addColumn<bool>("stillThere");
+    QTest::newRow("the row is still on the page") << true;
+    QTest::newRow("the row went meanwhile") << false;
+}
+
+void TstJiBenZiLiaoGuanLi::catchUpReloadsThePageAndKeepsTheRow()
+{
+    QFETCH(bool, stillThere);
+    open(101);
+    remote->answer([](const QString& s) { return startsWith(s, QStringLiteral("select count")); },
+                   count(101));
+    list->tv1->setCurrentItem(node("A"));
+    list->pager->nextPage();
+    list->DbGrd1->setCurrentRow(1);
+    QCOMPARE(list->List().CurrentKey(), QStringLiteral("2"));
+    remote->answer([](const QString& s) { return startsWith(s, kColumns); },
+                   stillThere ? products({{"3", "B"}, {"1", nullptr}, {"2", "A"}})
+                              : products({{"3", "B"}, {"1", nullptr}}));
+    remote->clearCalls();
+
+    // What the server sends when commands were lost: read again what is shown.
+    TCommandInfo catchUp;
+    catchUp.MessageID = CmdCatchUp;
+    list->ExecuteCmd(catchUp);
+    const QString where = QStringLiteral("where lbbh in ('A','B','B1','C')");
+    QCOMPARE(remote->calls().size(), 1);
+    QCOMPARE(remote->lastCall().statements,
+             (QStringList{countSql(where), pageSql(51, 100, where)}));
+    QCOMPARE(list->pager->currentPage(), 2);
+    QCOMPARE(list->DbGrd1->rowCount(), stillThere ? 3 : 2);
+    QCOMPARE(list->List().CurrentKey(), stillThere ? QStringLiteral("2") : QStringLiteral("3"));
 }

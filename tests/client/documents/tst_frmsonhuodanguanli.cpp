@@ -115,6 +115,7 @@ private slots:
     void linesOfTheCurrentNote();
     void commandsChangeThePage();
     void newerYearAddsItsNodes();
+    void catchUpKeepsTheCurrentNote();
 
 private:
     void open();
@@ -328,7 +329,7 @@ void TstFrmSonHuoDanGuanLi::searchStartsOnPageOneUnderItsNode()
     list->pager->setCurrentPage(4);
     remote->clearCalls();
     emit list->sb1->searchRequested(QStringLiteral(" khmc like '%a''b%'"));
-    const QString where = QStringLiteral(" where  khmc like '%a''b%'");
+    const QString where = QStringLiteral("where  khmc like '%a''b%'");
     QCOMPARE(
         remote->calls().value(0).statements.value(1),
         kColumns + QStringLiteral(" ") + where + QStringLiteral(" order by LSH DESC rows 1 to 50"));
@@ -409,6 +410,24 @@ void TstFrmSonHuoDanGuanLi::newerYearAddsItsNodes()
     list->ExecuteCmd(command(CmdRecordChanged, notes({{"L1", QDate(2007, 1, 5)}}), 0));
     QCOMPARE(root->child(root->childCount() - 1)->text(0), QStringLiteral("2007年"));
     QCOMPARE(root->child(root->childCount() - 2)->text(0), QStringLiteral("2008年"));
+}
+
+void TstFrmSonHuoDanGuanLi::catchUpKeepsTheCurrentNote()
+{
+    open();
+    remote->answer([](const QString& s) { return s.startsWith(QStringLiteral("select count")); },
+                   count(120));
+    list->pager->setCurrentPage(2);
+    list->DbGrdEhZb->setCurrentRow(1);
+    remote->clearCalls();
+    TCommandInfo catchUp;
+    catchUp.MessageID = CmdCatchUp;
+    list->ExecuteCmd(catchUp);
+    // The page shown is read again, not the first.
+    QVERIFY(
+        remote->calls().value(0).statements.value(1).endsWith(QStringLiteral(" rows 51 to 100")));
+    QCOMPARE(list->List().CurrentKey(), QStringLiteral("L2"));
+    QCOMPARE(remote->lastCall().statements.value(0).right(10), QStringLiteral("lsh = 'L2'"));
 }
 
 QTEST_MAIN(TstFrmSonHuoDanGuanLi)
