@@ -16,7 +16,7 @@
 #include "client/core/pagerbar.h"
 #include "client/core/searchbar.h"
 #include "client/documents/frmsonhuodanguanli.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "platform/dataset/datapacket.h"
 #include "platform/grid/datagrid.h"
 #include "shared/contract.h"
@@ -99,7 +99,7 @@ TCommandInfo command(std::int32_t id, const MemDataSet& rows, std::uint32_t from
 
 }  // namespace
 
-class TstFrmSonHuoDanGuanLi : public QObject {
+class TstFrmSonHuoDanGuanLi : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -119,10 +119,6 @@ private slots:
 private:
     void open();
 
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TFrmSonHuoDanGuanLi> list;
 };
 
@@ -133,14 +129,7 @@ void TstFrmSonHuoDanGuanLi::initTestCase()
 
 void TstFrmSonHuoDanGuanLi::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>(kIdYes);
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession({.boxAnswer = kIdYes}));
     remote->answer(kRange, range(QDate(2010, 5, 1), QDate(2009, 2, 1)));
     remote->answer([](const QString& s) { return s.startsWith(QStringLiteral("select count")); },
                    count(2));
@@ -154,10 +143,7 @@ void TstFrmSonHuoDanGuanLi::init()
 void TstFrmSonHuoDanGuanLi::cleanup()
 {
     list.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstFrmSonHuoDanGuanLi::open()

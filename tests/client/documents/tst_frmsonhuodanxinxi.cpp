@@ -15,7 +15,7 @@
 #include "client/documents/frmsonhuodanxinxi.h"
 #include "client/documents/linegrid.h"
 #include "client/documents/tmystringgrid.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "shared/contract.h"
 
 using namespace zn::test;
@@ -69,7 +69,7 @@ MemDataSet lines()
 
 }  // namespace
 
-class TstFrmSonHuoDanXinXi : public QObject {
+class TstFrmSonHuoDanXinXi : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -103,10 +103,6 @@ private:
     void typeLine(int row, const QString& name, const QString& price, const QString& quantity);
     void fillCustomer();
 
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TFrmSonHuoDanXinXi> form;
 };
 
@@ -117,24 +113,14 @@ void TstFrmSonHuoDanXinXi::initTestCase()
 
 void TstFrmSonHuoDanXinXi::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>(kIdYes);
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession({.boxAnswer = kIdYes}));
     remote->setNewNumber(QStringLiteral("SHD-0001"));
 }
 
 void TstFrmSonHuoDanXinXi::cleanup()
 {
     form.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstFrmSonHuoDanXinXi::open(std::uint8_t mode, const QString& lsh)
