@@ -44,7 +44,7 @@ public:
         home = std::make_unique<FakeClientHome>(*remote);
         if (options.boxAnswer)
             boxes = std::make_unique<BoxRecorder>(*options.boxAnswer);
-        dm = std::make_unique<TDm1>();
+        dm = std::make_unique<zn::client::TDm1>();
         // Commands reach the windows only when a test dispatches them.
         dm->SetDispatchEnabled(false);
         if (!options.operatorName.isEmpty() && !FakeClientHome::logIn(*dm, options.operatorName))
@@ -69,7 +69,7 @@ public:
     std::unique_ptr<FakeRemote> remote;
     std::unique_ptr<FakeClientHome> home;
     std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
+    std::unique_ptr<zn::client::TDm1> dm;
 };
 
 }  // namespace zn::test

@@ -172,9 +172,10 @@ void TstFrmSonHuoDanGuanLi::emptyAccountSet()
     const QList<FakeRemote::Call> calls = remote->calls();
     QCOMPARE(calls.value(0).statements, QStringList{kRange});
     QCOMPARE(calls.value(1).statements,
-             (QStringList{QStringLiteral("select count(*) as jls from shdzbst ") + kDefault,
-                          kColumns + QStringLiteral(" ") + kDefault +
-                              QStringLiteral(" order by LSH DESC rows 1 to 50")}));
+             FakeRemote::normalSql(
+                 QStringList{QStringLiteral("select count(*) as jls from shdzbst ") + kDefault,
+                             kColumns + QStringLiteral(" ") + kDefault +
+                                 QStringLiteral(" order by LSH DESC rows 1 to 50")}));
     QCOMPARE(list->pager->recordCount(), 0);
     QCOMPARE(list->pager->pageCount(), 0);
 }
@@ -304,8 +305,8 @@ void TstFrmSonHuoDanGuanLi::cancellingTheCustomerChooserLeavesTheBoxClear()
     QVERIFY(list->KeHu.btnGenGai->isEnabled());
     QCOMPARE(list->KeHu.EdtMinCen->text(), QStringLiteral("东方贸易"));
     QCOMPARE(remote->calls().value(0).statements.value(0),
-             QStringLiteral("select count(*) as jls from shdzbst ") + kDefault +
-                 QStringLiteral(" and (khmc = '东方贸易')"));
+             FakeRemote::normalSql(QStringLiteral("select count(*) as jls from shdzbst ") +
+                                   kDefault + QStringLiteral(" and (khmc = '东方贸易')")));
 }
 
 void TstFrmSonHuoDanGuanLi::searchStartsOnPageOneUnderItsNode()
@@ -314,10 +315,8 @@ void TstFrmSonHuoDanGuanLi::searchStartsOnPageOneUnderItsNode()
     list->pager->setCurrentPage(4);
     remote->clearCalls();
     emit list->sb1->searchRequested(QStringLiteral(" khmc like '%a''b%'"));
-    const QString where = QStringLiteral(" where  khmc like '%a''b%'");
-    QCOMPARE(
-        remote->calls().value(0).statements.value(1),
-        kColumns + QStringLiteral(" ") + where + QStringLiteral(" order by LSH DESC rows 1 to 50"));
+    QCOMPARE(remote->calls().value(0).statements.value(1),
+             kColumns + QStringLiteral(" where khmc like '%a''b%' order by LSH DESC rows 1 to 50"));
     QVERIFY(list->SearchNode() != nullptr);
     QCOMPARE(list->tvRiQi->currentItem(), list->SearchNode());
 

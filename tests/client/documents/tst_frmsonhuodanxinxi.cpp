@@ -208,7 +208,7 @@ void TstFrmSonHuoDanXinXi::savedNumberLosesItsSpaces()
     form->EdtDjbh->setText(QStringLiteral(" A 01 "));
     form->btnBaoCun->click();
     const QString update = remote->callsOf(QStringLiteral("smDjbcU")).value(0).statements.value(0);
-    QVERIFY2(update.contains(QStringLiteral("  djbh = 'A01', ")), qPrintable(update));
+    QVERIFY2(update.contains(QStringLiteral(" djbh = 'A01', ")), qPrintable(update));
     QCOMPARE(form->EdtDjbh->text(), QStringLiteral("A01"));
 }
 
@@ -305,7 +305,7 @@ void TstFrmSonHuoDanXinXi::editingSendsUpdateDeleteAndLines()
     QCOMPARE(save.statements.size(), 3);
     QCOMPARE(
         save.statements[0],
-        QStringLiteral("update shdzb set  djbh = 'SHD-0007', ddh = '', khmc = '东方贸易', shr = "
+        QStringLiteral("update shdzb set djbh = 'SHD-0007', ddh = '', khmc = '东方贸易', shr = "
                        "'', shdh = '', shdz = '', jsr = '默认员工', cydw = '', cyr = '', cydh "
                        "= '', ydhm = '', ysfy = 0.00, djje = 25.00, yisje = 0.00, yinsje = "
                        "25.00, yhje = 0.00, fphm = '', ywrq = '2011-2-27', lrsj = "
