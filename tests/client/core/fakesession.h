@@ -22,7 +22,7 @@ struct FakeSessionOptions {
     // The permission string the fake's login hands out.
     QString permissions = QString(QxCount, QLatin1Char('1'));
     // Logged in as this operator; empty leaves the data module logged out.
-    QString operatorName = QStringLiteral("默认员工");
+    QString operatorName = FakeClientHome::defaultOperator();
     // The answer of every message box; none lets boxes show as they would.
     std::optional<int> boxAnswer = kIdOk;
 };
