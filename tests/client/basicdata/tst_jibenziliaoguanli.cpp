@@ -306,7 +306,7 @@ void TstJiBenZiLiaoGuanLi::newChildCategoryIsSentAndComesBackIntoTheTree()
     // The tree changes when the command comes back; this window's own addition expands it.
     node("A")->setExpanded(false);
     QCOMPARE(node("N1"), nullptr);
-    dm->DispatchCommands(1000);
+    dispatchCommands();
     QTreeWidgetItem* added = node("N1");
     QVERIFY(added != nullptr);
     QCOMPARE(added->parent(), node("A"));
