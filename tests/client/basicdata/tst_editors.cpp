@@ -18,7 +18,7 @@
 #include "client/basicdata/frmwanglaidanweixinxi.h"
 #include "client/basicdata/frmyuangonxinxi.h"
 #include "client/core/lbzdsetpro.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 
 using namespace zn::test;
 using namespace zn::client;
@@ -82,7 +82,7 @@ const QMap<QString, Kind>& kinds()
            {"bz", "edtBz", "O'Brien's", "'O''Brien''s'"}},
           "insert into spzl(id, spmc, xhgg, dw, dj, bz, lbbh, jm) values ('%1','可乐 ''A''',"
           "'500ml','瓶',12.50,'O''Brien''s','20110101000000001','KL''1')",
-          "update spzl set   spmc = '可乐 ''A''', xhgg = '500ml', dw = '瓶', dj = 12.50, "
+          "update spzl set spmc = '可乐 ''A''', xhgg = '500ml', dw = '瓶', dj = 12.50, "
           "bz = 'O''Brien''s', lbbh = '20110101000000001', jm = 'KL''1' where id = '%1'"}},
         {QStringLiteral("partners"),
          {maker<TFrmWangLaiDanWeiXinXi>(),
@@ -107,7 +107,7 @@ const QMap<QString, Kind>& kinds()
           "insert into wldwzl(id, dwmc, khh, zh, sh, lxr, lxdh, cz, lxdz, dzyx, bz, lbbh, jm) "
           "values ('%1','天津''商行','工行','6222','9112','王五','022-1','022-2','南京路1号',"
           "'a@b.cn','','20110101000000001','TJ')",
-          "update wldwzl set   dwmc = '天津''商行', khh = '工行', zh = '6222', sh = '9112', "
+          "update wldwzl set dwmc = '天津''商行', khh = '工行', zh = '6222', sh = '9112', "
           "lxr = '王五', lxdh = '022-1', cz = '022-2', lxdz = '南京路1号', dzyx = 'a@b.cn', "
           "bz = '', lbbh = '20110101000000001', jm = 'TJ' where id = '%1'"}},
         {QStringLiteral("employees"),
@@ -131,7 +131,7 @@ const QMap<QString, Kind>& kinds()
           "insert into ygzl(id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values "
           "('%1','张''三','女','1980-3-5','2009-11-20','12010419800305001X','13800000000',"
           "'zhang.san@example.com.cn','x','20110101000000001','ZS')",
-          "update ygzl set   ygxm = '张''三', xb = '女', csrq = '1980-3-5', rqrq = '2009-11-20', "
+          "update ygzl set ygxm = '张''三', xb = '女', csrq = '1980-3-5', rqrq = '2009-11-20', "
           "sfzh = '12010419800305001X', sjhm = '13800000000', dzyj = "
           "'zhang.san@example.com.cn', bz = 'x', lbbh = '20110101000000001', jm = 'ZS' "
           "where id = '%1'"}},
@@ -196,7 +196,7 @@ const QRegularExpression kNewId(
 
 }  // namespace
 
-class TstEditors : public QObject {
+class TstEditors : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void init();
@@ -230,22 +230,11 @@ private slots:
 private:
     std::unique_ptr<TFrmJiBenZiLiaoXinXiBase> open(const Kind& kind, std::uint8_t mode);
     FakeRemote::Call lastWrite() const;
-
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
 };
 
 void TstEditors::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>();
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
+    QVERIFY(startSession());
     for (const Kind& k : kinds())
         remote->answer(QString::fromUtf8(k.readSql), record(k));
     remote->clearCalls();
@@ -253,10 +242,7 @@ void TstEditors::init()
 
 void TstEditors::cleanup()
 {
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 // As the list opens an editor: the hand-off fields, ChuShiZhi, then what showing does.

@@ -13,7 +13,7 @@
 #include "client/basicdata/frmfenleixuanze.h"
 #include "client/basicdata/frmwanglaidanweiguanli.h"
 #include "client/basicdata/ttreeviewzenqiang.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "platform/grid/datagrid.h"
 #include "whenmodal.h"
 
@@ -78,7 +78,7 @@ void chooseCategory(const QString& code)
 
 }  // namespace
 
-class TstFrmCaKanXuanZe : public QObject {
+class TstFrmCaKanXuanZe : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -93,10 +93,6 @@ private slots:
     void confirming();
 
 private:
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TFrmCaKanXuanZeBase> dialog;
 };
 
@@ -107,13 +103,7 @@ void TstFrmCaKanXuanZe::initTestCase()
 
 void TstFrmCaKanXuanZe::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>();
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
+    QVERIFY(startSession());
     remote->answer([](const QString& s) { return s.contains(QStringLiteral(" from wldwfl ")); },
                    categories());
     remote->answer([](const QString& s) { return s.startsWith(QStringLiteral("select count")); },
@@ -130,10 +120,7 @@ void TstFrmCaKanXuanZe::init()
 void TstFrmCaKanXuanZe::cleanup()
 {
     dialog.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstFrmCaKanXuanZe::nameComesFromTheChosenRecord()

@@ -5,7 +5,7 @@
 #include "boxrecorder.h"
 #include "client/basicdata/frmfenleixuanze.h"
 #include "client/basicdata/ttreeviewzenqiang.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 
 using namespace zn::test;
 using namespace zn::client;
@@ -37,7 +37,7 @@ MemDataSet Categories()
 
 }  // namespace
 
-class TstFrmFenLeiXuanZe : public QObject {
+class TstFrmFenLeiXuanZe : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void init();
@@ -51,23 +51,12 @@ private slots:
     void failedReadLeavesAnEmptyTreeThatCannotBeConfirmed();
 
 private:
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TfrmFenLeiXuanZe> dialog;
 };
 
 void TstFrmFenLeiXuanZe::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>();
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession());
     remote->answer(kQuery, Categories());
     dialog = std::make_unique<TfrmFenLeiXuanZe>(*dm);
     dialog->FlTb = QStringLiteral("wldwfl");
@@ -76,10 +65,7 @@ void TstFrmFenLeiXuanZe::init()
 void TstFrmFenLeiXuanZe::cleanup()
 {
     dialog.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstFrmFenLeiXuanZe::showingReadsTheTreeAndPreselects()

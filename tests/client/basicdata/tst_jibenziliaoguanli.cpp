@@ -18,7 +18,7 @@
 #include "client/core/pagerbar.h"
 #include "client/core/searchbar.h"
 #include "client/core/tfrmcolinfoset.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "platform/grid/datagrid.h"
 #include "whenmodal.h"
 
@@ -34,15 +34,17 @@ namespace {
 const QString kTreeSql = QStringLiteral("select lbbh, lbmc, flbh from spfl order by cc asc");
 const QString kColumns = QStringLiteral("select SPMC,XHGG,DW,DJ,BZ,LBBH,JM,ID from spzl ");
 
+// The list's statements as the fake records them.
 QString countSql(const QString& condition = {})
 {
-    return QStringLiteral("select count(*) as jls from spzl ") + condition;
+    return FakeRemote::normalSql(QStringLiteral("select count(*) as jls from spzl ") + condition);
 }
 
 QString pageSql(int first, int last, const QString& condition = {})
 {
-    return kColumns + condition +
-           QStringLiteral(" order by SPMC DESC rows %1 to %2").arg(first).arg(last);
+    return FakeRemote::normalSql(
+        kColumns + condition +
+        QStringLiteral(" order by SPMC DESC rows %1 to %2").arg(first).arg(last));
 }
 
 MemDataSet table(std::initializer_list<const char*> fields)
@@ -110,7 +112,7 @@ void answerInputBox(const QString& text)
 
 }  // namespace
 
-class TstJiBenZiLiaoGuanLi : public QObject {
+class TstJiBenZiLiaoGuanLi : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void init();
@@ -146,23 +148,12 @@ private:
         return tvz::FindNodeByCode(*list->tv1, code);
     }
 
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TFrmJiBenZiLiaoGuanLiBase> list;
 };
 
 void TstJiBenZiLiaoGuanLi::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>(kIdYes);
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession({.boxAnswer = kIdYes}));
     remote->answer(kTreeSql, categories());
     // Any page of any filter: two products without category unless a test answers otherwise.
     remote->answer([](const QString& s) { return startsWith(s, QStringLiteral("select count")); },
@@ -176,10 +167,7 @@ void TstJiBenZiLiaoGuanLi::cleanup()
 {
     TFrmJiBenZiLiaoGuanLiBase::SetXinXiOpener({});
     list.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstJiBenZiLiaoGuanLi::open(int records)
@@ -320,7 +308,7 @@ void TstJiBenZiLiaoGuanLi::newChildCategoryIsSentAndComesBackIntoTheTree()
     // The tree changes when the command comes back; this window's own addition expands it.
     node("A")->setExpanded(false);
     QCOMPARE(node("N1"), nullptr);
-    dm->DispatchCommands(1000);
+    dispatchCommands();
     QTreeWidgetItem* added = node("N1");
     QVERIFY(added != nullptr);
     QCOMPARE(added->parent(), node("A"));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -52,6 +53,14 @@ public:
     {
         m_container.reset();
         return start(m_port);
+    }
+
+    // The statements run in one transaction on the shop's account set.
+    void seed(const QStringList& statements)
+    {
+        data.exec(kShopFolder + QStringLiteral("/data.mdb"),
+                  QStringLiteral("execute block as begin ") +
+                      statements.join(QStringLiteral("; ")) + QStringLiteral("; end"));
     }
 
     DataFolder data;

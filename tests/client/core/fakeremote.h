@@ -1,9 +1,9 @@
 #pragma once
 
 // A remote side for window tests: a real RpcServer on 127.0.0.1 whose handler answers from
-// datasets the test chose and records every call, so that a test can assert the exact SQL a
-// window sends, in milliseconds and without a database. The end-to-end tests keep using the
-// real server.
+// datasets the test chose and records every call, so that a test can assert the SQL a window
+// sends (its spacing normalised, see normalSql), in milliseconds and without a database. The
+// end-to-end tests keep using the real server.
 
 #include <cstdint>
 #include <functional>
@@ -37,8 +37,8 @@ class FakeRemote : public zn::rpc::RpcHandler {
 public:
     struct Call {
         QString method;              // without the class: "smExCmd"
-        QStringList statements;      // Sql of a query, ExeSql of a write
-        QStringList openStatements;  // OpenSql; empty when the client sent 0
+        QStringList statements;      // Sql of a query, ExeSql of a write; normalised
+        QStringList openStatements;  // OpenSql, normalised; empty when the client sent 0
         std::uint8_t needQx = 0;
         TCommandInfo cmd;       // the command the client put into its reply record
         QString lsh;            // smDjbcU, smDjSh, smDjZfHf, smDjSc
@@ -49,6 +49,7 @@ public:
         bool answered = false;  // the method's result
         QString reStr;          // the ReStr of the reply
     };
+    // Sees the statement normalised.
     using SqlMatch = std::function<bool(const QString& sql)>;
 
     static QString sessionId() { return QStringLiteral("FAKESESSION00001"); }
@@ -98,9 +99,45 @@ public:
         const std::lock_guard lock(m_mutex);
         m_answers.append({exactly(sql), packet, packet});
     }
+    // Matches sql however its blanks are spaced.
     static SqlMatch exactly(const QString& sql)
     {
-        return [sql](const QString& s) { return s == sql; };
+        return [normal = normalSql(sql)](const QString& s) { return s == normal; };
+    }
+
+    // A statement as the fake keeps and compares it: every run of blanks outside quoted strings
+    // one space, none at the ends. Spacing is no part of a statement's meaning, so that tidying
+    // it breaks no test, while a word out of place still does.
+    static QString normalSql(const QString& sql)
+    {
+        QString out;
+        out.reserve(sql.size());
+        QChar quote;  // the quote that opened the string we are in; null outside one
+        bool blank = false;
+        for (const QChar c : sql) {
+            if (quote.isNull()) {
+                if (c.isSpace()) {
+                    blank = true;
+                    continue;
+                }
+                if (blank && !out.isEmpty())
+                    out += QLatin1Char(' ');
+                blank = false;
+                if (c == u'\'' || c == u'"')
+                    quote = c;
+            } else if (c == quote) {
+                quote = QChar();
+            }
+            out += c;
+        }
+        return out;
+    }
+    static QStringList normalSql(const QStringList& statements)
+    {
+        QStringList out;
+        for (const QString& sql : statements)
+            out << normalSql(sql);
+        return out;
     }
 
     // ---- the next answers
@@ -197,12 +234,13 @@ private:
         QString reStr;
     };
 
+    // The statements of a request, normalised: what is recorded and matched.
     static QStringList texts(const zn::rpc::WireValue& list)
     {
         QStringList out;
         if (list.isArray())
             for (std::int32_t i = list.lowBound(); i <= list.highBound(); ++i)
-                out << list.at(i).toString();
+                out << normalSql(list.at(i).toString());
         return out;
     }
     static QString operatorOf(const zn::rpc::WireValue& user)
@@ -368,8 +406,8 @@ private:
             QList<zn::rpc::WireValue> contents;
             for (const QString& sql : std::as_const(call.openStatements)) {
                 // The server skips blank refresh statements.
-                const Answer* a = sql.trimmed().isEmpty() ? nullptr : answerFor(sql);
-                if (a == nullptr && !sql.trimmed().isEmpty())
+                const Answer* a = sql.isEmpty() ? nullptr : answerFor(sql);
+                if (a == nullptr && !sql.isEmpty())
                     call.unmatched.append(sql);
                 contents.append(a ? a->xml : zn::rpc::WireValue());
             }
@@ -417,8 +455,10 @@ public:
     }
     QString path() const { return m_dir.path(); }
 
+    static QString defaultOperator() { return QStringLiteral("默认员工"); }
+
     // Logs dm in as the operator name; the fake hands out its permission string.
-    static bool logIn(zn::client::TDm1& dm, const QString& name = QStringLiteral("默认员工"))
+    static bool logIn(zn::client::TDm1& dm, const QString& name = defaultOperator())
     {
         QString reStr;
         return dm.dmDenLuYanZen(name, Md5Hex(QString()), reStr, nullptr);

@@ -2,7 +2,7 @@
 
 #include "boxrecorder.h"
 #include "client/core/basefrm.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 
 using namespace zn::test;
 using namespace zn::client;
@@ -42,31 +42,28 @@ private slots:
 
 void TstCatchUp::catchUpReadsPermissionsAndSettingsAgain()
 {
-    FakeRemote remote(QStringLiteral("0111"));
-    QVERIFY(remote.ok());
-    FakeClientHome home(remote);
-    BoxRecorder boxes;
-    TDm1 dm;
-    dm.SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(dm, QStringLiteral("O'Brien")));
+    FakeSession session;
+    QVERIFY(session.startSession(
+        {.permissions = QStringLiteral("0111"), .operatorName = QStringLiteral("O'Brien")}));
+    FakeRemote& remote = *session.remote;
     QCOMPARE(CurrentUser().QuanXian, QStringLiteral("0111"));
     remote.answer(QStringLiteral("select qx from ygzl where ygxm = 'O''Brien'"),
                   oneColumn("qx", FieldType::String, QStringLiteral("0100000001")));
     remote.answer(QStringLiteral("select * from xtsz"), oneColumn("jexsw", FieldType::Int32, 3));
-    Listener window(dm);
+    Listener window(*session.dm);
     remote.clearCalls();
 
     TCommandInfo cmd;
     cmd.MessageID = CmdCatchUp;
-    dm.fCmdList.AddCommand(cmd);
-    QCOMPARE(dm.DispatchCommands(1000), 1);
+    session.commands().AddCommand(cmd);
+    QCOMPARE(session.dispatchCommands(), 1);
 
     QCOMPARE(remote.calls().size(), 1);
     QCOMPARE(remote.lastCall().needQx, std::uint8_t(QxNone));
     QCOMPARE(CurrentUser().QuanXian, QStringLiteral("0100000001"));
     QCOMPARE(XtszInfo().JinEXiaoSu, 3);
     QCOMPARE(window.received, QList<int>{CmdCatchUp});
-    QVERIFY(boxes.shown.isEmpty());
+    QVERIFY(session.boxes->shown.isEmpty());
 }
 
 QTEST_MAIN(TstCatchUp)

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "boxrecorder.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 
 using namespace zn::test;
 using namespace zn::client;
@@ -14,9 +14,9 @@ using zn::rpc::WireValue;
 
 namespace {
 
-const QString kCount = QStringLiteral("select count(*) as jls from shdzbst ");
+const QString kCount = QStringLiteral("select count(*) as jls from shdzbst");
 const QString kPage =
-    QStringLiteral("select lsh, djbh, ywrq, djje, sh from shdzbst  order by lsh desc rows 1 to 50");
+    QStringLiteral("select lsh, djbh, ywrq, djje, sh from shdzbst order by lsh desc rows 1 to 50");
 
 FieldDef field(const char* name, FieldType type, int scale = 0)
 {
@@ -69,7 +69,7 @@ QString logText()
 
 }  // namespace
 
-class TstFakeRemote : public QObject {
+class TstFakeRemote : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void init();
@@ -84,30 +84,18 @@ private slots:
     void refreshResultsFillTheReturnedCommand();
     void failNextRefusesOnlyTheNextCallOfItsMethod();
     void queuedCommandsReachThePollingThread();
-
-private:
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
+    void statementsAreMatchedAndKeptWithBlanksNormalised_data();
+    void statementsAreMatchedAndKeptWithBlanksNormalised();
 };
 
 void TstFakeRemote::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>();
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
+    QVERIFY(startSession({.operatorName = QString()}));
 }
 
 void TstFakeRemote::cleanup()
 {
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstFakeRemote::loginHandsOutTheChosenPermissions()
@@ -284,7 +272,7 @@ void TstFakeRemote::writesAreRecordedAndAnswered()
 
     // The command of the reply is queued here, as after a real write.
     TCommandInfo queued;
-    QVERIFY(dm->fCmdList.GetFirstCommand(queued));
+    QVERIFY(commands().GetFirstCommand(queued));
     QCOMPARE(queued.MessageID, 1135);
     QCOMPARE(queued.Par1.toString(), QStringLiteral("shdzbst"));
 }
@@ -302,7 +290,7 @@ void TstFakeRemote::refreshResultsFillTheReturnedCommand()
                         command(1134, QStringLiteral("shdzbst")), 8));
     QCOMPARE(remote->lastCall().openStatements, QStringList{reread});
     TCommandInfo cmd;
-    QVERIFY(dm->fCmdList.TakeFirstCommand(cmd));
+    QVERIFY(commands().TakeFirstCommand(cmd));
     QCOMPARE(cmd.MessageID, 1134);
     MemDataSet row;
     QVERIFY(zn::data::fromXmlPacket(cmd.NeiRon.at(0).toString(), row));
@@ -312,7 +300,7 @@ void TstFakeRemote::refreshResultsFillTheReturnedCommand()
     QVERIFY(dm->dmExcSql({QStringLiteral("update xtsz set gsm = 'x'")},
                          {QStringLiteral("select * from xtsz")}, reStr, nullptr,
                          command(1138, QString()), 3));
-    QVERIFY(dm->fCmdList.TakeFirstCommand(cmd));
+    QVERIFY(commands().TakeFirstCommand(cmd));
     QCOMPARE(cmd.MessageID, -1);
     QCOMPARE(remote->lastCall().unmatched, QStringList{QStringLiteral("select * from xtsz")});
 }
@@ -329,7 +317,7 @@ void TstFakeRemote::failNextRefusesOnlyTheNextCallOfItsMethod()
     QString reStr;
     QVERIFY(!dm->dmDjSc(10, reStr, nullptr, cmd, QStringLiteral("shdzb"), QStringLiteral("1")));
     QCOMPARE(reStr, QStringLiteral("此单据不存在！"));
-    QCOMPARE(dm->fCmdList.GetCmdCount(), 0);
+    QCOMPARE(commands().GetCmdCount(), 0);
     QVERIFY(!remote->lastCall().answered);
     QCOMPARE(remote->lastCall().reStr, reStr);
 
@@ -342,12 +330,45 @@ void TstFakeRemote::queuedCommandsReachThePollingThread()
     dm->SetPollIntervalMs(10);
     QVERIFY(FakeClientHome::logIn(*dm));
     remote->queueCommand(command(1140, QStringLiteral("默认员工"), QStringLiteral("01")));
-    QTRY_COMPARE(dm->fCmdList.GetCmdCount(), 1);
+    QTRY_COMPARE(commands().GetCmdCount(), 1);
     TCommandInfo cmd;
-    QVERIFY(dm->fCmdList.GetFirstCommand(cmd));
+    QVERIFY(commands().GetFirstCommand(cmd));
     QCOMPARE(cmd.Par2.toString(), QStringLiteral("01"));
     // Polling is not recorded: only the login is.
     QCOMPARE(remote->calls().size(), 1);
+}
+
+void TstFakeRemote::statementsAreMatchedAndKeptWithBlanksNormalised_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("runs of blanks become one, none at the ends") << "  select  a,\tb\n  from  t "
+                                                                 << "select a, b from t";
+    QTest::newRow("quoted text keeps its blanks")
+        << "select * from t where  x = 'a  b'  and y = ' '"
+        << "select * from t where x = 'a  b' and y = ' '";
+    QTest::newRow("doubled apostrophes stay in the string")
+        << "select * from t where  x = 'it''s   ok'   and  y = 1"
+        << "select * from t where x = 'it''s   ok' and y = 1";
+    QTest::newRow("quoted names keep theirs") << "select \"A  B\",  \"it's  x\"  from  t"
+                                              << "select \"A  B\", \"it's  x\" from t";
+}
+
+void TstFakeRemote::statementsAreMatchedAndKeptWithBlanksNormalised()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, kept);
+    QCOMPARE(FakeRemote::normalSql(sent), kept);
+
+    QVERIFY(FakeClientHome::logIn(*dm));
+    remote->answer(sent, countResult(3));
+    remote->clearCalls();
+    QList<MemDataSet> out;
+    QVERIFY(dm->dmQuery({sent, kept}, out, nullptr, QxNone));
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(remote->lastCall().statements, (QStringList{kept, kept}));
+    QVERIFY(remote->lastCall().unmatched.isEmpty());
 }
 
 QTEST_MAIN(TstFakeRemote)

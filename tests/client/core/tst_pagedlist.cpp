@@ -14,7 +14,7 @@
 #include "client/core/pagedlist.h"
 #include "client/core/pagerbar.h"
 #include "client/core/tfrmpaixusezhi.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "platform/grid/datagrid.h"
 #include "shared/widgets/colsgrid.h"
 #include "whenmodal.h"
@@ -67,16 +67,18 @@ MemDataSet rows(std::initializer_list<std::pair<const char*, const char*>> value
     return ds;
 }
 
+// The list's statements as the fake records them.
 QString countSql(const QString& condition = {})
 {
-    return QStringLiteral("select count(*) as jls from shdzbst ") + condition;
+    return FakeRemote::normalSql(QStringLiteral("select count(*) as jls from shdzbst ") +
+                                 condition);
 }
 
 QString pageSql(const QString& order, int first, int last, const QString& condition = {})
 {
-    return QStringLiteral("select lsh,djbh from shdzbst ") + condition +
-           QStringLiteral(" order by ") + order +
-           QStringLiteral(" rows %1 to %2").arg(first).arg(last);
+    return FakeRemote::normalSql(QStringLiteral("select lsh,djbh from shdzbst ") + condition +
+                                 QStringLiteral(" order by ") + order +
+                                 QStringLiteral(" rows %1 to %2").arg(first).arg(last));
 }
 
 // The smallest list window: a grid, a paging bar and the list behind them.
@@ -104,7 +106,7 @@ public:
 
 }  // namespace
 
-class TstPagedList : public QObject {
+class TstPagedList : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void init();
@@ -125,33 +127,19 @@ private slots:
     void defaultWidthsFitTheirUsualContent();
 
 private:
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<ListWindow> window;
 };
 
 void TstPagedList::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>();
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession());
     window = std::make_unique<ListWindow>(*dm);
 }
 
 void TstPagedList::cleanup()
 {
     window.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstPagedList::pageLoadSendsCountAndPageInOneCall()

@@ -18,7 +18,7 @@
 #include "client/documents/frmpiliangjiezang.h"
 #include "client/documents/frmsonhuodanguanli.h"
 #include "client/documents/frmsonhuodanxinxi.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "printfixture.h"
 #include "shared/contract.h"
 #include "shared/inicaozuo.h"
@@ -147,7 +147,7 @@ struct EditorSeen {
 
 }  // namespace
 
-class TstDanJuGuanLiActions : public QObject {
+class TstDanJuGuanLiActions : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -189,10 +189,6 @@ private:
     // prompts and defaults.
     void answerInputs(const QStringList& texts, QStringList* prompts, QStringList* presets);
 
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TFrmSonHuoDanGuanLi> list;
 };
 
@@ -203,13 +199,7 @@ void TstDanJuGuanLiActions::initTestCase()
 
 void TstDanJuGuanLiActions::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>(kIdYes);
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
+    QVERIFY(startSession({.boxAnswer = kIdYes}));
     XtszInfo().JinEXiaoSu = 2;
     InstallDefaultTemplates();
 
@@ -238,10 +228,7 @@ void TstDanJuGuanLiActions::cleanup()
 {
     TFrmBase::SetPageHost(nullptr);
     list.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstDanJuGuanLiActions::openList(const MemDataSet& page)

@@ -14,7 +14,7 @@
 #include "client/core/formregistry.h"
 #include "client/core/picker.h"
 #include "client/documents/frmpiliangjiezang.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 
 using namespace zn::test;
 using namespace zn::client;
@@ -50,7 +50,7 @@ private:
 
 }  // namespace
 
-class TstFrmPiLiangJieZang : public QObject {
+class TstFrmPiLiangJieZang : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void init();
@@ -70,30 +70,19 @@ private slots:
 private:
     void open();
 
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TFrmPiLiangJieZang> dialog;
 };
 
 void TstFrmPiLiangJieZang::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession({.boxAnswer = std::nullopt}));
 }
 
 void TstFrmPiLiangJieZang::cleanup()
 {
     dialog.reset();
     FormRegistry::Unregister(QStringLiteral("TFrmWangLaiDanWeiGuanLi"));
-    dm.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstFrmPiLiangJieZang::open()

@@ -16,7 +16,7 @@
 #include "client/core/pagerbar.h"
 #include "client/core/searchbar.h"
 #include "client/documents/frmsonhuodanguanli.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "platform/dataset/datapacket.h"
 #include "platform/grid/datagrid.h"
 #include "shared/contract.h"
@@ -99,7 +99,7 @@ TCommandInfo command(std::int32_t id, const MemDataSet& rows, std::uint32_t from
 
 }  // namespace
 
-class TstFrmSonHuoDanGuanLi : public QObject {
+class TstFrmSonHuoDanGuanLi : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -120,10 +120,6 @@ private slots:
 private:
     void open();
 
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TFrmSonHuoDanGuanLi> list;
 };
 
@@ -134,14 +130,7 @@ void TstFrmSonHuoDanGuanLi::initTestCase()
 
 void TstFrmSonHuoDanGuanLi::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>(kIdYes);
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession({.boxAnswer = kIdYes}));
     remote->answer(kRange, range(QDate(2010, 5, 1), QDate(2009, 2, 1)));
     remote->answer([](const QString& s) { return s.startsWith(QStringLiteral("select count")); },
                    count(2));
@@ -155,10 +144,7 @@ void TstFrmSonHuoDanGuanLi::init()
 void TstFrmSonHuoDanGuanLi::cleanup()
 {
     list.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstFrmSonHuoDanGuanLi::open()
@@ -187,9 +173,10 @@ void TstFrmSonHuoDanGuanLi::emptyAccountSet()
     const QList<FakeRemote::Call> calls = remote->calls();
     QCOMPARE(calls.value(0).statements, QStringList{kRange});
     QCOMPARE(calls.value(1).statements,
-             (QStringList{QStringLiteral("select count(*) as jls from shdzbst ") + kDefault,
-                          kColumns + QStringLiteral(" ") + kDefault +
-                              QStringLiteral(" order by LSH DESC rows 1 to 50")}));
+             FakeRemote::normalSql(
+                 QStringList{QStringLiteral("select count(*) as jls from shdzbst ") + kDefault,
+                             kColumns + QStringLiteral(" ") + kDefault +
+                                 QStringLiteral(" order by LSH DESC rows 1 to 50")}));
     QCOMPARE(list->pager->recordCount(), 0);
     QCOMPARE(list->pager->pageCount(), 0);
 }
@@ -319,8 +306,8 @@ void TstFrmSonHuoDanGuanLi::cancellingTheCustomerChooserLeavesTheBoxClear()
     QVERIFY(list->KeHu.btnGenGai->isEnabled());
     QCOMPARE(list->KeHu.EdtMinCen->text(), QStringLiteral("东方贸易"));
     QCOMPARE(remote->calls().value(0).statements.value(0),
-             QStringLiteral("select count(*) as jls from shdzbst ") + kDefault +
-                 QStringLiteral(" and (khmc = '东方贸易')"));
+             FakeRemote::normalSql(QStringLiteral("select count(*) as jls from shdzbst ") +
+                                   kDefault + QStringLiteral(" and (khmc = '东方贸易')")));
 }
 
 void TstFrmSonHuoDanGuanLi::searchStartsOnPageOneUnderItsNode()
@@ -329,10 +316,8 @@ void TstFrmSonHuoDanGuanLi::searchStartsOnPageOneUnderItsNode()
     list->pager->setCurrentPage(4);
     remote->clearCalls();
     emit list->sb1->searchRequested(QStringLiteral(" khmc like '%a''b%'"));
-    const QString where = QStringLiteral("where  khmc like '%a''b%'");
-    QCOMPARE(
-        remote->calls().value(0).statements.value(1),
-        kColumns + QStringLiteral(" ") + where + QStringLiteral(" order by LSH DESC rows 1 to 50"));
+    QCOMPARE(remote->calls().value(0).statements.value(1),
+             kColumns + QStringLiteral(" where khmc like '%a''b%' order by LSH DESC rows 1 to 50"));
     QVERIFY(list->SearchNode() != nullptr);
     QCOMPARE(list->tvRiQi->currentItem(), list->SearchNode());
 

@@ -16,7 +16,7 @@
 #include "client/documents/linegrid.h"
 #include "client/documents/notesql.h"
 #include "client/documents/tmystringgrid.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "shared/contract.h"
 
 using namespace zn::test;
@@ -70,7 +70,7 @@ MemDataSet lines()
 
 }  // namespace
 
-class TstFrmSonHuoDanXinXi : public QObject {
+class TstFrmSonHuoDanXinXi : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -106,10 +106,6 @@ private:
     void typeLine(int row, const QString& name, const QString& price, const QString& quantity);
     void fillCustomer();
 
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TFrmSonHuoDanXinXi> form;
 };
 
@@ -120,24 +116,14 @@ void TstFrmSonHuoDanXinXi::initTestCase()
 
 void TstFrmSonHuoDanXinXi::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>(kIdYes);
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession({.boxAnswer = kIdYes}));
     remote->setNewNumber(QStringLiteral("SHD-0001"));
 }
 
 void TstFrmSonHuoDanXinXi::cleanup()
 {
     form.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstFrmSonHuoDanXinXi::open(std::uint8_t mode, const QString& lsh)
@@ -225,7 +211,7 @@ void TstFrmSonHuoDanXinXi::savedNumberLosesItsSpaces()
     form->EdtDjbh->setText(QStringLiteral(" A 01 "));
     form->btnBaoCun->click();
     const QString update = remote->callsOf(QStringLiteral("smDjbcU")).value(0).statements.value(0);
-    QVERIFY2(update.contains(QStringLiteral("  djbh = 'A01', ")), qPrintable(update));
+    QVERIFY2(update.contains(QStringLiteral(" djbh = 'A01', ")), qPrintable(update));
     QCOMPARE(form->EdtDjbh->text(), QStringLiteral("A01"));
 }
 
@@ -322,7 +308,7 @@ void TstFrmSonHuoDanXinXi::editingSendsUpdateDeleteAndLines()
     QCOMPARE(save.statements.size(), 3);
     QCOMPARE(
         save.statements[0],
-        QStringLiteral("update shdzb set  djbh = 'SHD-0007', ddh = '', khmc = '东方贸易', shr = "
+        QStringLiteral("update shdzb set djbh = 'SHD-0007', ddh = '', khmc = '东方贸易', shr = "
                        "'', shdh = '', shdz = '', jsr = '默认员工', cydw = '', cyr = '', cydh "
                        "= '', ydhm = '', ysfy = 0.00, djje = 25.00, yisje = 0.00, yhje = 0.00, "
                        "yinsje = 25.00, fphm = '', ywrq = '2011-2-27', lrsj = "

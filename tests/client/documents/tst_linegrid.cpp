@@ -17,7 +17,7 @@
 #include "client/core/tfrmcolinfoset.h"
 #include "client/documents/linegrid.h"
 #include "client/documents/tmystringgrid.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "platform/grid/datagrid.h"
 #include "whenmodal.h"
 
@@ -66,7 +66,7 @@ QString historySql(const QString& customer = {})
 
 }  // namespace
 
-class TstLineGrid : public QObject {
+class TstLineGrid : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -107,10 +107,6 @@ private:
     // Opens the chooser on row and picks the only product; before runs once the list is up.
     void choose(int row, const std::function<void()>& before = {});
 
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TDm1> dm;
     std::unique_ptr<TFrmBase> form;
     TCols_vk cbzd;
     TMyStringGrid* grid = nullptr;
@@ -125,14 +121,7 @@ void TstLineGrid::initTestCase()
 
 void TstLineGrid::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    boxes = std::make_unique<BoxRecorder>(kIdYes);
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession({.boxAnswer = kIdYes}));
 
     MemDataSet product = table({{"SPMC", FieldType::String},
                                 {"XHGG", FieldType::String},
@@ -174,10 +163,7 @@ void TstLineGrid::init()
 void TstLineGrid::cleanup()
 {
     form.reset();
-    dm.reset();
-    boxes.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 void TstLineGrid::typeRow(int row, const QString& name, const QString& price,

@@ -18,7 +18,7 @@
 #include "client/statistics/frmdanjutonjibase.h"
 #include "client/statistics/frmxiaosoutonji.h"
 #include "client/statistics/statisticswindows.h"
-#include "fakeremote.h"
+#include "fakesession.h"
 #include "platform/dataset/decimal.h"
 #include "platform/grid/datagrid.h"
 #include "shared/contract.h"
@@ -33,7 +33,7 @@ const QDate kToday(2011, 3, 15);
 
 }  // namespace
 
-class TstStatisticsWindows : public QObject {
+class TstStatisticsWindows : public QObject, public FakeSession {
     Q_OBJECT
 private slots:
     void initTestCase() { RegisterStatisticsWindows(); }
@@ -52,29 +52,18 @@ private slots:
 private:
     TFrmTonJiBase* open(const QString& className);
 
-    std::unique_ptr<FakeRemote> remote;
-    std::unique_ptr<FakeClientHome> home;
-    std::unique_ptr<TDm1> dm;
     std::vector<std::unique_ptr<TFrmTonJiBase>> windows;
 };
 
 void TstStatisticsWindows::init()
 {
-    remote = std::make_unique<FakeRemote>();
-    QVERIFY(remote->ok());
-    home = std::make_unique<FakeClientHome>(*remote);
-    dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
-    QVERIFY(FakeClientHome::logIn(*dm));
-    remote->clearCalls();
+    QVERIFY(startSession({.boxAnswer = std::nullopt}));
 }
 
 void TstStatisticsWindows::cleanup()
 {
     windows.clear();
-    dm.reset();
-    home.reset();
-    remote.reset();
+    endSession();
 }
 
 TFrmTonJiBase* TstStatisticsWindows::open(const QString& className)
@@ -208,7 +197,7 @@ void TstStatisticsWindows::reportSendsItsQueryAndSums()
     rows.appendRow({QStringLiteral("XYZ"), money(2550), money(50), money(2500), money(2500),
                     money(0), money(0)});
     remote->answer(
-        FakeRemote::SqlMatch([](const QString& sql) { return sql.contains(u"from  shdzbst"); }),
+        FakeRemote::SqlMatch([](const QString& sql) { return sql.contains(u"from shdzbst"); }),
         rows);
     form->Panel->JinSouRen.box->setChecked(true);
     form->Panel->JinSouRen.relation->setCurrentText(QStringLiteral("包含"));
@@ -219,7 +208,7 @@ void TstStatisticsWindows::reportSendsItsQueryAndSums()
     const FakeRemote::Call call = remote->calls().front();
     QCOMPARE(call.needQx, std::uint8_t(QxXiaoSouTonJi));
     QVERIFY2(call.statements.front().contains(
-                 QStringLiteral(" and upper(jsr)  like '%ABC%' group by upper(khmc)")),
+                 QStringLiteral(" and upper(jsr) like '%ABC%' group by upper(khmc)")),
              qPrintable(call.statements.front()));
     QCOMPARE(form->DbGrd1->rowCount(), 2);
     QCOMPARE(form->DbGrd1->footerText(QStringLiteral("djze")), QStringLiteral("125.50"));
@@ -247,7 +236,7 @@ void TstStatisticsWindows::reconciliationSortsAndSums()
     QVERIFY(form->SengChengBaoBiao());
     QCOMPARE(remote->calls().front().needQx, std::uint8_t(QxDuiZang));
     QVERIFY(remote->calls().front().statements.front().contains(
-        QStringLiteral(" from shdMxSt  where ywrq >= '2011-02-01' and ywrq <='2011-02-28' and "
+        QStringLiteral(" from shdMxSt where ywrq >= '2011-02-01' and ywrq <='2011-02-28' and "
                        "yx = 1 order by ")));
     QCOMPARE(form->DbGrd1->footerText(QStringLiteral("je")), QStringLiteral("12.50"));
     // A title click sorts by that column and queries again with the same conditions.
