@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "server/sqlstatement.h"
+#include "shared/contract.h"
 
 namespace zn::server {
 
@@ -27,35 +28,39 @@ struct Rule {
 // Which statements each window sends under which position. Basic data: the category menu sends
 // every category change under the add-category position; deleting records also deletes
 // categories. Employee records never carry the operator columns.
+constexpr QxBasicData kSp = QxBasicDataFrom(QxSangPin);
+constexpr QxBasicData kDw = QxBasicDataFrom(QxWangLaiDanWei);
+constexpr QxBasicData kYg = QxBasicDataFrom(QxYuanGon);
+
 constexpr Rule kRules[] = {
-    {2, "YGZL", kUpdate, "MM", "", true},
-    {3, "XTSZ", kInsert | kUpdate | kDelete},
-    {4, "YGZL", kUpdate, "KDL QX MM"},
-    {5, "BHGZ", kInsert | kUpdate | kDelete},
-    {16, "SHDZB", kUpdate, "YISJE"},
-    {17, "SHDZB", kUpdate, "YHJE YINSJE"},
-    {18, "SHDZB", kUpdate, "YISJE"},
-    {19, "SPFL", kInsert | kDelete},
-    {19, "SPFL", kUpdate, "LBMC"},
-    {20, "SPFL", kUpdate, "LBMC"},
-    {21, "SPZL", kInsert},
-    {22, "SPZL", kUpdate},
-    {23, "SPZL", kDelete},
-    {23, "SPFL", kDelete},
-    {25, "WLDWFL", kInsert | kDelete},
-    {25, "WLDWFL", kUpdate, "LBMC"},
-    {26, "WLDWFL", kUpdate, "LBMC"},
-    {27, "WLDWZL", kInsert},
-    {28, "WLDWZL", kUpdate},
-    {29, "WLDWZL", kDelete},
-    {29, "WLDWFL", kDelete},
-    {31, "YGFL", kInsert | kDelete},
-    {31, "YGFL", kUpdate, "LBMC"},
-    {32, "YGFL", kUpdate, "LBMC"},
-    {33, "YGZL", kInsert, "", "KDL MM QX"},
-    {34, "YGZL", kUpdate, "", "KDL MM QX"},
-    {35, "YGZL", kDelete},
-    {35, "YGFL", kDelete},
+    {QxNone, "YGZL", kUpdate, "MM", "", true},
+    {QxXiTonSeZhi, "XTSZ", kInsert | kUpdate | kDelete},
+    {QxCaoZuoYuan, "YGZL", kUpdate, "KDL QX MM"},
+    {QxBianHaoGuiZe, "BHGZ", kInsert | kUpdate | kDelete},
+    {QxDjSouKuan, "SHDZB", kUpdate, "YISJE"},
+    {QxDjYouHui, "SHDZB", kUpdate, "YHJE YINSJE"},
+    {QxDjPiLiangJieZang, "SHDZB", kUpdate, "YISJE"},
+    {kSp.FlTjQx, "SPFL", kInsert | kDelete},
+    {kSp.FlTjQx, "SPFL", kUpdate, "LBMC"},
+    {kSp.FlXgQx, "SPFL", kUpdate, "LBMC"},
+    {kSp.ZlTjQx, "SPZL", kInsert},
+    {kSp.ZlXgQx, "SPZL", kUpdate},
+    {kSp.ZlScQx, "SPZL", kDelete},
+    {kSp.ZlScQx, "SPFL", kDelete},
+    {kDw.FlTjQx, "WLDWFL", kInsert | kDelete},
+    {kDw.FlTjQx, "WLDWFL", kUpdate, "LBMC"},
+    {kDw.FlXgQx, "WLDWFL", kUpdate, "LBMC"},
+    {kDw.ZlTjQx, "WLDWZL", kInsert},
+    {kDw.ZlXgQx, "WLDWZL", kUpdate},
+    {kDw.ZlScQx, "WLDWZL", kDelete},
+    {kDw.ZlScQx, "WLDWFL", kDelete},
+    {kYg.FlTjQx, "YGFL", kInsert | kDelete},
+    {kYg.FlTjQx, "YGFL", kUpdate, "LBMC"},
+    {kYg.FlXgQx, "YGFL", kUpdate, "LBMC"},
+    {kYg.ZlTjQx, "YGZL", kInsert, "", "KDL MM QX"},
+    {kYg.ZlXgQx, "YGZL", kUpdate, "", "KDL MM QX"},
+    {kYg.ZlScQx, "YGZL", kDelete},
+    {kYg.ZlScQx, "YGFL", kDelete},
 };
 
 // Objects of the server's own that no client statement names.

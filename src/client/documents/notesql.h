@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/dataset/decimal.h"
+#include "shared/contract.h"
 #include "shared/tcols_vk.h"
 
 namespace zn::client {
@@ -14,9 +15,8 @@ namespace zn::client {
 // The statements the delivery-note editor saves a note with, apart from its controls so that a
 // load tool sends exactly what the editor sends.
 
-// What the server replaces in a new note's statements with the serial and number it draws.
-inline constexpr char kSerialPlaceholder[] = "||L|S|H||";
-inline constexpr char kNumberPlaceholder[] = "||D|J|B|H||";
+using ::kNumberPlaceholder;
+using ::kSerialPlaceholder;
 
 // The header as the editor saves it: texts are quoted as given, amounts written with the
 // amount decimals of the settings.

@@ -58,7 +58,7 @@ void TstCatchUp::catchUpReadsPermissionsAndSettingsAgain()
 
     TCommandInfo cmd;
     cmd.MessageID = CmdCatchUp;
-    dm.fCmdList.AddCommand(cmd);
+    dm.Bus().Queue().AddCommand(cmd);
     QCOMPARE(dm.DispatchCommands(1000), 1);
 
     QCOMPARE(remote.calls().size(), 1);

@@ -284,7 +284,7 @@ void TstFakeRemote::writesAreRecordedAndAnswered()
 
     // The command of the reply is queued here, as after a real write.
     TCommandInfo queued;
-    QVERIFY(dm->fCmdList.GetFirstCommand(queued));
+    QVERIFY(dm->Bus().Queue().GetFirstCommand(queued));
     QCOMPARE(queued.MessageID, 1135);
     QCOMPARE(queued.Par1.toString(), QStringLiteral("shdzbst"));
 }
@@ -302,7 +302,7 @@ void TstFakeRemote::refreshResultsFillTheReturnedCommand()
                         command(1134, QStringLiteral("shdzbst")), 8));
     QCOMPARE(remote->lastCall().openStatements, QStringList{reread});
     TCommandInfo cmd;
-    QVERIFY(dm->fCmdList.TakeFirstCommand(cmd));
+    QVERIFY(dm->Bus().Queue().TakeFirstCommand(cmd));
     QCOMPARE(cmd.MessageID, 1134);
     MemDataSet row;
     QVERIFY(zn::data::fromXmlPacket(cmd.NeiRon.at(0).toString(), row));
@@ -312,7 +312,7 @@ void TstFakeRemote::refreshResultsFillTheReturnedCommand()
     QVERIFY(dm->dmExcSql({QStringLiteral("update xtsz set gsm = 'x'")},
                          {QStringLiteral("select * from xtsz")}, reStr, nullptr,
                          command(1138, QString()), 3));
-    QVERIFY(dm->fCmdList.TakeFirstCommand(cmd));
+    QVERIFY(dm->Bus().Queue().TakeFirstCommand(cmd));
     QCOMPARE(cmd.MessageID, -1);
     QCOMPARE(remote->lastCall().unmatched, QStringList{QStringLiteral("select * from xtsz")});
 }
@@ -329,7 +329,7 @@ void TstFakeRemote::failNextRefusesOnlyTheNextCallOfItsMethod()
     QString reStr;
     QVERIFY(!dm->dmDjSc(10, reStr, nullptr, cmd, QStringLiteral("shdzb"), QStringLiteral("1")));
     QCOMPARE(reStr, QStringLiteral("此单据不存在！"));
-    QCOMPARE(dm->fCmdList.GetCmdCount(), 0);
+    QCOMPARE(dm->Bus().Queue().GetCmdCount(), 0);
     QVERIFY(!remote->lastCall().answered);
     QCOMPARE(remote->lastCall().reStr, reStr);
 
@@ -342,9 +342,9 @@ void TstFakeRemote::queuedCommandsReachThePollingThread()
     dm->SetPollIntervalMs(10);
     QVERIFY(FakeClientHome::logIn(*dm));
     remote->queueCommand(command(1140, QStringLiteral("默认员工"), QStringLiteral("01")));
-    QTRY_COMPARE(dm->fCmdList.GetCmdCount(), 1);
+    QTRY_COMPARE(dm->Bus().Queue().GetCmdCount(), 1);
     TCommandInfo cmd;
-    QVERIFY(dm->fCmdList.GetFirstCommand(cmd));
+    QVERIFY(dm->Bus().Queue().GetFirstCommand(cmd));
     QCOMPARE(cmd.Par2.toString(), QStringLiteral("01"));
     // Polling is not recorded: only the login is.
     QCOMPARE(remote->calls().size(), 1);
