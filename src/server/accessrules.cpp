@@ -1,5 +1,8 @@
 #include "server/accessrules.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <QStringList>
 
 #include "server/sqlstatement.h"
@@ -25,13 +28,7 @@ struct Rule {
     bool ownRowOnly = false;  // the caller's own operator row, picked by name
 };
 
-// Which statements each window sends under which position. Basic data: the category menu sends
-// every category change under the add-category position; deleting records also deletes
-// categories. Employee records never carry the operator columns.
-constexpr QxBasicData kSp = QxBasicDataFrom(QxSangPin);
-constexpr QxBasicData kDw = QxBasicDataFrom(QxWangLaiDanWei);
-constexpr QxBasicData kYg = QxBasicDataFrom(QxYuanGon);
-
+// Which statements each window sends under which position.
 constexpr Rule kRules[] = {
     {QxNone, "YGZL", kUpdate, "MM", "", true},
     {QxXiTonSeZhi, "XTSZ", kInsert | kUpdate | kDelete},
@@ -40,27 +37,31 @@ constexpr Rule kRules[] = {
     {QxDjSouKuan, "SHDZB", kUpdate, "YISJE"},
     {QxDjYouHui, "SHDZB", kUpdate, "YHJE YINSJE"},
     {QxDjPiLiangJieZang, "SHDZB", kUpdate, "YISJE"},
-    {kSp.FlTjQx, "SPFL", kInsert | kDelete},
-    {kSp.FlTjQx, "SPFL", kUpdate, "LBMC"},
-    {kSp.FlXgQx, "SPFL", kUpdate, "LBMC"},
-    {kSp.ZlTjQx, "SPZL", kInsert},
-    {kSp.ZlXgQx, "SPZL", kUpdate},
-    {kSp.ZlScQx, "SPZL", kDelete},
-    {kSp.ZlScQx, "SPFL", kDelete},
-    {kDw.FlTjQx, "WLDWFL", kInsert | kDelete},
-    {kDw.FlTjQx, "WLDWFL", kUpdate, "LBMC"},
-    {kDw.FlXgQx, "WLDWFL", kUpdate, "LBMC"},
-    {kDw.ZlTjQx, "WLDWZL", kInsert},
-    {kDw.ZlXgQx, "WLDWZL", kUpdate},
-    {kDw.ZlScQx, "WLDWZL", kDelete},
-    {kDw.ZlScQx, "WLDWFL", kDelete},
-    {kYg.FlTjQx, "YGFL", kInsert | kDelete},
-    {kYg.FlTjQx, "YGFL", kUpdate, "LBMC"},
-    {kYg.FlXgQx, "YGFL", kUpdate, "LBMC"},
-    {kYg.ZlTjQx, "YGZL", kInsert, "", "KDL MM QX"},
-    {kYg.ZlXgQx, "YGZL", kUpdate, "", "KDL MM QX"},
-    {kYg.ZlScQx, "YGZL", kDelete},
-    {kYg.ZlScQx, "YGFL", kDelete},
+};
+
+// The rules of one kind of basic data: the category menu sends every category change under the
+// add-category position; deleting records also deletes categories. never: the record columns
+// no record window writes.
+constexpr std::array<Rule, 7> basicData(QxPosition first, const char* categories,
+                                        const char* records, const char* never = "")
+{
+    const QxBasicData q = QxBasicDataFrom(first);
+    return {{
+        {q.FlTjQx, categories, kInsert | kDelete},
+        {q.FlTjQx, categories, kUpdate, "LBMC"},
+        {q.FlXgQx, categories, kUpdate, "LBMC"},
+        {q.ZlTjQx, records, kInsert, "", never},
+        {q.ZlXgQx, records, kUpdate, "", never},
+        {q.ZlScQx, records, kDelete},
+        {q.ZlScQx, categories, kDelete},
+    }};
+}
+
+// Employee records never carry the operator columns.
+constexpr std::array<Rule, 7> kBasicDataRules[] = {
+    basicData(QxSangPin, "SPFL", "SPZL"),
+    basicData(QxWangLaiDanWei, "WLDWFL", "WLDWZL"),
+    basicData(QxYuanGon, "YGFL", "YGZL", "KDL MM QX"),
 };
 
 // Objects of the server's own that no client statement names.
@@ -167,13 +168,20 @@ void CheckWrite(std::uint8_t position, const QString& text, const QString& calle
 {
     const WriteStatement st = writeOf(text);
     const unsigned verb = verbOf(st);
-    for (const Rule& rule : kRules) {
+    // True when rule allows the statement.
+    const auto allows = [&](const Rule& rule) {
         if (rule.position != position || st.table != QLatin1String(rule.table) ||
             !(rule.verbs & verb) || !columnsFit(st, rule))
-            continue;
+            return false;
         if (rule.ownRowOnly && !sql::isKeyCondition(st.where, QStringLiteral("YGXM"), caller))
             throw StatementRefused(QStringLiteral("只能修改自己的密码"));
+        return true;
+    };
+    if (std::any_of(std::begin(kRules), std::end(kRules), allows))
         return;
+    for (const auto& kind : kBasicDataRules) {
+        if (std::any_of(kind.begin(), kind.end(), allows))
+            return;
     }
     refuseWrite(st);
 }

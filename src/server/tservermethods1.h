@@ -85,8 +85,9 @@ public:
     bool smDjSc(const TsmDjSc_in& in, TsmDjSc_out& out);
 
     // Method M with its parameters as they travel: in and out are unpacked (out only where the
-    // client primes it), the method runs and out becomes the reply's Out. Throws
-    // zn::rpc::WireError for a malformed record, as the transport's entry does.
+    // client primes it), the method runs and out becomes its Out, unless it refused and its Out
+    // has no ReStr to say why. Throws zn::rpc::WireError for a malformed record, as the
+    // transport's entry does.
     template <class M>
     bool Serve(const WireValue& in, WireValue& out);
     template <class M>

@@ -5,6 +5,8 @@
 // server's dispatch are both built from these, so a name is written here only and a call whose
 // records do not match its method does not compile.
 
+#include <algorithm>
+#include <cstddef>
 #include <QString>
 #include <QStringList>
 #include <tuple>
@@ -34,76 +36,41 @@ enum class OutSent {
     Primed,  // the Out the client filled (e.g. the sync command to relay); the server reads it
 };
 
-template <class InRecord, class OutRecord>
-struct Method {
-    using In = InRecord;
-    using Out = OutRecord;
-    static constexpr Access access = Access::Session;
-    static constexpr Shape shape = Shape::InOut;
-    static constexpr OutSent sent = OutSent::Blank;
+// A method's name as a template argument.
+template <std::size_t N>
+struct MethodName {
+    char text[N];
+    constexpr MethodName(const char (&name)[N]) { std::copy_n(name, N, text); }
 };
 
-// The connection test.
-struct EchoString : Method<TEchoString, TEchoString> {
-    static constexpr const char* Name = "EchoString";
-    static constexpr Access access = Access::Open;
-    static constexpr Shape shape = Shape::Echo;
+template <MethodName N, class InRecord, class OutRecord, Access A = Access::Session,
+          OutSent S = OutSent::Blank, Shape H = Shape::InOut>
+struct Method {
+    static constexpr const char* Name = N.text;
+    using In = InRecord;
+    using Out = OutRecord;
+    static constexpr Access access = A;
+    static constexpr OutSent sent = S;
+    static constexpr Shape shape = H;
 };
-struct smGetZtLst : Method<TNoIn, TsmGetZtLst_Out> {
-    static constexpr const char* Name = "smGetZtLst";
-    static constexpr Access access = Access::Open;
-    static constexpr Shape shape = Shape::OutOnly;
-};
-// The polling thread's fetch of the next sync command.
-struct smGetCmd : Method<TsmGetCmd_In, TsmGetCmd_Out> {
-    static constexpr const char* Name = "smGetCmd";
-    static constexpr OutSent sent = OutSent::Empty;
-};
-struct smGetYhLb : Method<TsmGetYhLb_In, TsmGetYhLb_Out> {
-    static constexpr const char* Name = "smGetYhLb";
-    static constexpr Access access = Access::Open;
-};
-// The login: the Out carries the operator and the session id to keep.
-struct smDlYz : Method<TsmDlYz_In, TsmDlYz_Out> {
-    static constexpr const char* Name = "smDlYz";
-    static constexpr Access access = Access::LogsIn;
-    static constexpr OutSent sent = OutSent::Primed;
-};
-// Queries with binary packets.
-struct smGetSj : Method<TsmGetSj_in, TsmGetSj_Out> {
-    static constexpr const char* Name = "smGetSj";
-};
-// Queries with XML packets.
-struct smGetSj2 : Method<TsmGetSj_in, TsmGetSj_Out> {
-    static constexpr const char* Name = "smGetSj2";
-};
-struct smExCmd : Method<TsmExCmd_in, TsmExCmd_Out> {
-    static constexpr const char* Name = "smExCmd";
-    static constexpr OutSent sent = OutSent::Primed;
-};
-struct smGetNewBianHao : Method<TsmGetNewBianHao_in, TsmGetNewBianHao_Out> {
-    static constexpr const char* Name = "smGetNewBianHao";
-};
-struct smDjbcA : Method<TsmDjbcA_in, TsmDjbcA_out> {
-    static constexpr const char* Name = "smDjbcA";
-    static constexpr OutSent sent = OutSent::Primed;
-};
-struct smDjbcU : Method<TsmDjbcU_in, TsmDjbcU_out> {
-    static constexpr const char* Name = "smDjbcU";
-    static constexpr OutSent sent = OutSent::Primed;
-};
-struct smDjSh : Method<TsmDjSh_in, TsmDjSh_out> {
-    static constexpr const char* Name = "smDjSh";
-    static constexpr OutSent sent = OutSent::Primed;
-};
-struct smDjZfHf : Method<TsmDjZfHf_in, TsmDjZfHf_out> {
-    static constexpr const char* Name = "smDjZfHf";
-    static constexpr OutSent sent = OutSent::Primed;
-};
-struct smDjSc : Method<TsmDjSc_in, TsmDjSc_out> {
-    static constexpr const char* Name = "smDjSc";
-    static constexpr OutSent sent = OutSent::Primed;
-};
+
+using EchoString =
+    Method<"EchoString", TEchoString, TEchoString, Access::Open, OutSent::Blank, Shape::Echo>;
+using smGetZtLst =
+    Method<"smGetZtLst", TNoIn, TsmGetZtLst_Out, Access::Open, OutSent::Blank, Shape::OutOnly>;
+using smGetCmd = Method<"smGetCmd", TsmGetCmd_In, TsmGetCmd_Out, Access::Session, OutSent::Empty>;
+using smGetYhLb = Method<"smGetYhLb", TsmGetYhLb_In, TsmGetYhLb_Out, Access::Open>;
+// The Out carries the operator to check and the session id to keep.
+using smDlYz = Method<"smDlYz", TsmDlYz_In, TsmDlYz_Out, Access::LogsIn, OutSent::Primed>;
+using smGetSj = Method<"smGetSj", TsmGetSj_in, TsmGetSj_Out>;    // binary packets
+using smGetSj2 = Method<"smGetSj2", TsmGetSj_in, TsmGetSj_Out>;  // XML packets
+using smExCmd = Method<"smExCmd", TsmExCmd_in, TsmExCmd_Out, Access::Session, OutSent::Primed>;
+using smGetNewBianHao = Method<"smGetNewBianHao", TsmGetNewBianHao_in, TsmGetNewBianHao_Out>;
+using smDjbcA = Method<"smDjbcA", TsmDjbcA_in, TsmDjbcA_out, Access::Session, OutSent::Primed>;
+using smDjbcU = Method<"smDjbcU", TsmDjbcU_in, TsmDjbcU_out, Access::Session, OutSent::Primed>;
+using smDjSh = Method<"smDjSh", TsmDjSh_in, TsmDjSh_out, Access::Session, OutSent::Primed>;
+using smDjZfHf = Method<"smDjZfHf", TsmDjZfHf_in, TsmDjZfHf_out, Access::Session, OutSent::Primed>;
+using smDjSc = Method<"smDjSc", TsmDjSc_in, TsmDjSc_out, Access::Session, OutSent::Primed>;
 
 // Every method the server serves.
 using Methods = std::tuple<EchoString, smGetZtLst, smGetCmd, smGetYhLb, smDlYz, smGetSj, smGetSj2,
