@@ -14,7 +14,7 @@
 #include "server/serverclass.h"
 #include "server/tservermethods1.h"
 #include "shared/gonyoumukuai.h"
-#include "shared/sccanshulei.h"
+#include "shared/remotemethods.h"
 #include "shared/tuser.h"
 
 using namespace zn::server;
@@ -23,9 +23,16 @@ namespace {
 
 using zn::rpc::WireValue;
 
-const char* const kMethods[] = {
-    "EchoString", "smGetZtLst",      "smGetCmd", "smGetYhLb", "smDlYz", "smGetSj",  "smGetSj2",
-    "smExCmd",    "smGetNewBianHao", "smDjbcA",  "smDjbcU",   "smDjSh", "smDjZfHf", "smDjSc"};
+const QStringList& methodNames()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        zn::remote::ForEachMethod(
+            [&n](auto method) { n << zn::remote::Qualified<decltype(method)>(); });
+        return n;
+    }();
+    return names;
+}
 
 struct Server {
     QTemporaryDir dir;
@@ -60,7 +67,8 @@ struct Server {
         u.Pass = Md5Hex(QString());
         primed.YhOle = u.ToOle();
         WireValue out = PackRecord(primed);
-        if (!methods->smDlYz(PackRecord(TsmDlYz_In{QStringLiteral("fuzz")}), out))
+        if (!methods->Serve<zn::remote::smDlYz>(PackRecord(TsmDlYz_In{QStringLiteral("fuzz")}),
+                                                out))
             std::abort();
         const auto who = UnpackRecord<TsmDlYz_Out>(out);
         id = who.Id;
@@ -128,11 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!value.isArray() || value.count() != 2)
         return 0;
     try {
-        const std::size_t n = std::size(kMethods);
+        const auto n = static_cast<std::size_t>(methodNames().size());
         const auto index = static_cast<std::size_t>(value.at(value.lowBound()).toInt64()) % n;
         const WireValue params = withSession(value.at(value.lowBound() + 1));
-        server().methods->call(QStringLiteral("TServerMethods1.") + QLatin1String(kMethods[index]),
-                               params);
+        server().methods->call(methodNames().at(qsizetype(index)), params);
     } catch (const std::exception&) {
         // A fault for the caller; the process goes on.
     }

@@ -18,7 +18,7 @@
 #include "report.h"
 #include "scenario.h"
 #include "serverprocess.h"
-#include "shared/sccanshulei.h"
+#include "shared/remotemethods.h"
 #include "target.h"
 
 namespace zn::load {
@@ -100,7 +100,9 @@ public:
             all.merge(share.polls);
             errors += share.errors;
         }
-        return summarize(QStringLiteral("polls (smGetCmd)"), all, seconds, errors);
+        return summarize(
+            QStringLiteral("polls (%1)").arg(QLatin1String(zn::remote::smGetCmd::Name)), all,
+            seconds, errors);
     }
     QStringList problems() const
     {
@@ -161,7 +163,7 @@ private:
 
     static void poll(Member& m, Share& share)
     {
-        const auto reply = m.poll.call("smGetCmd", PackRecord(TsmGetCmd_In{m.poll.sessionId()}));
+        const auto reply = m.poll.call<zn::remote::smGetCmd>({m.poll.sessionId()});
         const QString problem = replyProblem(reply);
         if (problem.isEmpty()) {
             share.polls.add(m.poll.lastCallTime());

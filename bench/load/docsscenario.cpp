@@ -11,6 +11,7 @@
 #include "platform/dataset/datapacket.h"
 #include "report.h"
 #include "scenario.h"
+#include "shared/remotemethods.h"
 #include "target.h"
 
 namespace zn::load {
@@ -20,10 +21,21 @@ namespace {
 // A note's life in the order a user can go through it; each step is one call.
 enum Step : int { Number, Save, Change, Audit, Withdraw, Void, Restore, Delete, kSteps };
 
-const char* const kStepNames[kSteps] = {
-    "smGetNewBianHao", "smDjbcA",       "smDjbcU",          "smDjSh audit",
-    "smDjSh withdraw", "smDjZfHf void", "smDjZfHf restore", "smDjSc",
-};
+// What the report calls a step: its method, and what the call does where one method does two.
+QString stepName(Step step)
+{
+    using namespace zn::remote;
+    struct Label {
+        const char* method;
+        const char* what;
+    };
+    static constexpr Label kLabels[kSteps] = {
+        {smGetNewBianHao::Name, ""},  {smDjbcA::Name, ""},         {smDjbcU::Name, ""},
+        {smDjSh::Name, " audit"},     {smDjSh::Name, " withdraw"}, {smDjZfHf::Name, " void"},
+        {smDjZfHf::Name, " restore"}, {smDjSc::Name, ""},
+    };
+    return QLatin1String(kLabels[step].method) + QLatin1String(kLabels[step].what);
+}
 
 // One client's figures per step, kept apart from its action so that they outlive the run.
 struct StepTally {
@@ -61,9 +73,7 @@ public:
         }
         m_warm = true;
         m_next = problem.isEmpty() ? Step((current + 1) % kSteps) : Number;
-        return problem.isEmpty()
-                   ? problem
-                   : QLatin1String(kStepNames[current]) + QStringLiteral(": ") + problem;
+        return problem.isEmpty() ? problem : stepName(current) + QStringLiteral(": ") + problem;
     }
 
 private:
@@ -120,8 +130,7 @@ void printSteps(const std::vector<std::shared_ptr<StepTally>>& tallies, double s
             latency.merge(t->latency[std::size_t(s)]);
             errors += t->errors[std::size_t(s)];
         }
-        printFigures(summarize(QStringLiteral("  ") + QLatin1String(kStepNames[s]), latency,
-                               seconds, errors));
+        printFigures(summarize(QStringLiteral("  ") + stepName(Step(s)), latency, seconds, errors));
     }
 }
 

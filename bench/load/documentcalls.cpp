@@ -61,10 +61,10 @@ QString commandProblem(const TCommandInfo& cmd, Command id, const QString& lsh)
                : QStringLiteral("command %1 without the note's row").arg(int(id));
 }
 
-QString changeCall(LoadClient& client, const char* method, const WireValue& in, Command id,
-                   const QString& lsh)
+template <class M>
+QString changeCall(LoadClient& client, const typename M::In& in, Command id, const QString& lsh)
 {
-    const auto reply = client.call(method, in, PackRecord(TsmExCmd_Out{{}, command(id, lsh)}));
+    const auto reply = client.call<M>(in, {{}, command(id, lsh)});
     TsmExCmd_Out out;
     const QString problem = checkedReply(reply, out);
     return problem.isEmpty() ? commandProblem(out.Cmd, id, lsh) : problem;
@@ -75,7 +75,7 @@ QString changeCall(LoadClient& client, const char* method, const WireValue& in, 
 QString drawNumber(LoadClient& client, QString& number)
 {
     const TsmGetNewBianHao_in in{client.sessionId(), QLatin1String(NoteTables::kHeaderView)};
-    const auto reply = client.call("smGetNewBianHao", PackRecord(in));
+    const auto reply = client.call<zn::remote::smGetNewBianHao>(in);
     const QString problem = replyProblem(reply);
     if (!problem.isEmpty())
         return problem;
@@ -91,8 +91,7 @@ QString saveNew(LoadClient& client, const QStringList& statements, SavedNote& sa
                          WireValue::stringArray(statements),
                          reRead(serialPlaceholder()),
                          QLatin1String(NoteTables::kHeaderView)};
-    const auto reply =
-        client.call("smDjbcA", PackRecord(in), PackRecord(TsmDjbcA_out{{}, {}, command(kAdded)}));
+    const auto reply = client.call<zn::remote::smDjbcA>(in, {{}, {}, command(kAdded)});
     TsmDjbcA_out out;
     const QString problem = checkedReply(reply, out);
     saved = {out.Lsh, rowOf(out.Cmd)};
@@ -112,7 +111,7 @@ QString saveChanged(LoadClient& client, const QStringList& statements, const QSt
                          reRead(lsh),
                          QLatin1String(NoteTables::kHeaderView),
                          lsh};
-    return changeCall(client, "smDjbcU", PackRecord(in), kChanged, lsh);
+    return changeCall<zn::remote::smDjbcU>(client, in, kChanged, lsh);
 }
 
 QString audit(LoadClient& client, const QString& lsh, bool audited)
@@ -124,7 +123,7 @@ QString audit(LoadClient& client, const QString& lsh, bool audited)
                         QLatin1String(NoteTables::kHeader),
                         reRead(lsh),
                         audited};
-    return changeCall(client, "smDjSh", PackRecord(in), kChanged, lsh);
+    return changeCall<zn::remote::smDjSh>(client, in, kChanged, lsh);
 }
 
 QString setValid(LoadClient& client, const QString& lsh, bool valid)
@@ -136,14 +135,14 @@ QString setValid(LoadClient& client, const QString& lsh, bool valid)
                           QLatin1String(NoteTables::kHeader),
                           reRead(lsh),
                           valid};
-    return changeCall(client, "smDjZfHf", PackRecord(in), kChanged, lsh);
+    return changeCall<zn::remote::smDjZfHf>(client, in, kChanged, lsh);
 }
 
 QString deleteNote(LoadClient& client, const QString& lsh)
 {
     const TsmDjSc_in in{client.sessionId(), client.user(), kDelete, lsh,
                         QLatin1String(NoteTables::kHeader)};
-    return changeCall(client, "smDjSc", PackRecord(in), kDeleted, lsh);
+    return changeCall<zn::remote::smDjSc>(client, in, kDeleted, lsh);
 }
 
 }  // namespace zn::load

@@ -1,7 +1,6 @@
 #include "loadclient.h"
 
 #include "shared/gonyoumukuai.h"
-#include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
 namespace zn::load {
@@ -39,7 +38,7 @@ bool LoadClient::login(const Endpoint& endpoint)
     user.Pass = Md5Hex(endpoint.operatorPassword);
     TsmDlYz_Out primed;
     primed.YhOle = user.ToOle();
-    const auto reply = call("smDlYz", WireValue(endpoint.accountFolder), PackRecord(primed));
+    const auto reply = call<zn::remote::smDlYz>({endpoint.accountFolder}, primed);
     const QString problem = replyProblem(reply);
     if (!problem.isEmpty()) {
         const QString reStr =
@@ -53,9 +52,8 @@ bool LoadClient::login(const Endpoint& endpoint)
     return true;
 }
 
-zn::rpc::RpcResult LoadClient::call(const char* method, const WireValue& in, const WireValue& out)
+zn::rpc::RpcResult LoadClient::call(const QString& method, const WireValue& params)
 {
-    const WireValue params = WireValue::array(0, {in, out});
     const auto start = std::chrono::steady_clock::now();
     if (m_endpoint.connectPerCall && !m_sessionId.isEmpty() && !connect()) {
         m_lastCall = std::chrono::steady_clock::now() - start;
@@ -63,7 +61,7 @@ zn::rpc::RpcResult LoadClient::call(const char* method, const WireValue& in, con
         failed.error = m_rpc.errorText();
         return failed;
     }
-    zn::rpc::RpcResult reply = m_rpc.call(QualifiedMethodName(method), params);
+    zn::rpc::RpcResult reply = m_rpc.call(method, params);
     m_lastCall = std::chrono::steady_clock::now() - start;
     return reply;
 }

@@ -6,7 +6,7 @@
 
 #include "platform/rpc/rpcclient.h"
 #include "platform/rpc/wirevalue.h"
-#include "shared/sccanshulei.h"
+#include "shared/remotemethods.h"
 
 namespace zn::load {
 
@@ -35,10 +35,13 @@ public:
     // does: its hello names the session, and it makes no login of its own.
     bool attach(const Endpoint& endpoint, const LoadClient& loggedIn);
 
-    // A two-parameter method (VarIn, VarOut) by its short name, e.g. "smGetSj2". The time
-    // includes the connection when the endpoint asks for one per call.
-    zn::rpc::RpcResult call(const char* method, const zn::rpc::WireValue& in,
-                            const zn::rpc::WireValue& out = {});
+    // Method M with its request and the Out the client primes, as the client sends them. The
+    // time includes the connection when the endpoint asks for one per call.
+    template <class M>
+    zn::rpc::RpcResult call(const typename M::In& in, const typename M::Out& out = {})
+    {
+        return call(zn::remote::Qualified<M>(), zn::remote::CallParams<M>(in, out));
+    }
     std::chrono::nanoseconds lastCallTime() const { return m_lastCall; }
 
     const QString& sessionId() const { return m_sessionId; }
@@ -48,6 +51,7 @@ public:
     const QString& errorText() const { return m_error; }
 
 private:
+    zn::rpc::RpcResult call(const QString& method, const zn::rpc::WireValue& params);
     // To m_endpoint, naming m_sessionId in the hello when there is one.
     bool connect();
     bool login(const Endpoint& endpoint);

@@ -11,7 +11,7 @@ ReadResult readSets(LoadClient& client, const QStringList& statements, std::uint
     ReadResult r;
     const TsmGetSj_in in{client.sessionId(), client.user(), position,
                          zn::rpc::WireValue::stringArray(statements)};
-    const auto reply = client.call("smGetSj", PackRecord(in), PackRecord(TsmGetSj_Out{}));
+    const auto reply = client.call<zn::remote::smGetSj>(in);
     TsmGetSj_Out out;
     r.problem = checkedReply(reply, out);
     if (!r.problem.isEmpty())

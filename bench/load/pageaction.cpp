@@ -33,7 +33,7 @@ QString PageAction::step(LoadClient& client)
     const int page = m_picker.next();
     const TsmGetSj_in in{client.sessionId(), client.user(), QxNone,
                          zn::rpc::WireValue::stringArray(PageQuery::statements(page))};
-    const auto reply = client.call("smGetSj2", PackRecord(in));
+    const auto reply = client.call<zn::remote::smGetSj2>(in);
     const QString problem = replyProblem(reply);
     if (!problem.isEmpty())
         return problem + QLatin1Char(' ') + reStrOf(reply);

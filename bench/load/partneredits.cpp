@@ -46,7 +46,7 @@ QStringList PartnerEdits::readIds()
 {
     const TsmGetSj_in in{m_client.sessionId(), m_client.user(), QxNone,
                          WireValue::stringArray({QStringLiteral("select id from wldwzl")})};
-    const auto reply = m_client.call("smGetSj2", PackRecord(in));
+    const auto reply = m_client.call<zn::remote::smGetSj2>(in);
     TsmGetSj_Out out;
     const QString problem = checkedReply(reply, out);
     zn::data::MemDataSet ds;
@@ -67,8 +67,7 @@ QString PartnerEdits::change(int index, const QString& remark)
     const TsmExCmd_in in{m_client.sessionId(), m_client.user(), kEditPermission,
                          WireValue::stringArray({update.arg(remark, id)}),
                          WireValue::stringArray({reRead.arg(id)})};
-    const auto reply =
-        m_client.call("smExCmd", PackRecord(in), PackRecord(TsmExCmd_Out{{}, changeCommand()}));
+    const auto reply = m_client.call<zn::remote::smExCmd>(in, {{}, changeCommand()});
     TsmExCmd_Out out;
     const QString problem = checkedReply(reply, out);
     if (!problem.isEmpty())

@@ -37,7 +37,7 @@ ReceivingClient::ReceivingClient(const Endpoint& endpoint, std::optional<int> po
         throw std::runtime_error("no temporary folder for the receiving client");
     setContext(endpoint, m_home.path());
     if (pollMs)
-        m_dm.SetPollIntervalMs(*pollMs);
+        m_dm.Bus().SetPollIntervalMs(*pollMs);
     logIn(endpoint);
     m_form.ChuShiZhi();
     m_form.show();

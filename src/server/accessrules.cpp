@@ -1,8 +1,12 @@
 #include "server/accessrules.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <QStringList>
 
 #include "server/sqlstatement.h"
+#include "shared/contract.h"
 
 namespace zn::server {
 
@@ -24,38 +28,40 @@ struct Rule {
     bool ownRowOnly = false;  // the caller's own operator row, picked by name
 };
 
-// Which statements each window sends under which position. Basic data: the category menu sends
-// every category change under the add-category position; deleting records also deletes
-// categories. Employee records never carry the operator columns.
+// Which statements each window sends under which position.
 constexpr Rule kRules[] = {
-    {2, "YGZL", kUpdate, "MM", "", true},
-    {3, "XTSZ", kInsert | kUpdate | kDelete},
-    {4, "YGZL", kUpdate, "KDL QX MM"},
-    {5, "BHGZ", kInsert | kUpdate | kDelete},
-    {16, "SHDZB", kUpdate, "YISJE"},
-    {17, "SHDZB", kUpdate, "YHJE YINSJE"},
-    {18, "SHDZB", kUpdate, "YISJE"},
-    {19, "SPFL", kInsert | kDelete},
-    {19, "SPFL", kUpdate, "LBMC"},
-    {20, "SPFL", kUpdate, "LBMC"},
-    {21, "SPZL", kInsert},
-    {22, "SPZL", kUpdate},
-    {23, "SPZL", kDelete},
-    {23, "SPFL", kDelete},
-    {25, "WLDWFL", kInsert | kDelete},
-    {25, "WLDWFL", kUpdate, "LBMC"},
-    {26, "WLDWFL", kUpdate, "LBMC"},
-    {27, "WLDWZL", kInsert},
-    {28, "WLDWZL", kUpdate},
-    {29, "WLDWZL", kDelete},
-    {29, "WLDWFL", kDelete},
-    {31, "YGFL", kInsert | kDelete},
-    {31, "YGFL", kUpdate, "LBMC"},
-    {32, "YGFL", kUpdate, "LBMC"},
-    {33, "YGZL", kInsert, "", "KDL MM QX"},
-    {34, "YGZL", kUpdate, "", "KDL MM QX"},
-    {35, "YGZL", kDelete},
-    {35, "YGFL", kDelete},
+    {QxNone, "YGZL", kUpdate, "MM", "", true},
+    {QxXiTonSeZhi, "XTSZ", kInsert | kUpdate | kDelete},
+    {QxCaoZuoYuan, "YGZL", kUpdate, "KDL QX MM"},
+    {QxBianHaoGuiZe, "BHGZ", kInsert | kUpdate | kDelete},
+    {QxDjSouKuan, "SHDZB", kUpdate, "YISJE"},
+    {QxDjYouHui, "SHDZB", kUpdate, "YHJE YINSJE"},
+    {QxDjPiLiangJieZang, "SHDZB", kUpdate, "YISJE"},
+};
+
+// The rules of one kind of basic data: the category menu sends every category change under the
+// add-category position; deleting records also deletes categories. never: the record columns
+// no record window writes.
+constexpr std::array<Rule, 7> basicData(QxPosition first, const char* categories,
+                                        const char* records, const char* never = "")
+{
+    const QxBasicData q = QxBasicDataFrom(first);
+    return {{
+        {q.FlTjQx, categories, kInsert | kDelete},
+        {q.FlTjQx, categories, kUpdate, "LBMC"},
+        {q.FlXgQx, categories, kUpdate, "LBMC"},
+        {q.ZlTjQx, records, kInsert, "", never},
+        {q.ZlXgQx, records, kUpdate, "", never},
+        {q.ZlScQx, records, kDelete},
+        {q.ZlScQx, categories, kDelete},
+    }};
+}
+
+// Employee records never carry the operator columns.
+constexpr std::array<Rule, 7> kBasicDataRules[] = {
+    basicData(QxSangPin, "SPFL", "SPZL"),
+    basicData(QxWangLaiDanWei, "WLDWFL", "WLDWZL"),
+    basicData(QxYuanGon, "YGFL", "YGZL", "KDL MM QX"),
 };
 
 // Objects of the server's own that no client statement names.
@@ -162,13 +168,20 @@ void CheckWrite(std::uint8_t position, const QString& text, const QString& calle
 {
     const WriteStatement st = writeOf(text);
     const unsigned verb = verbOf(st);
-    for (const Rule& rule : kRules) {
+    // True when rule allows the statement.
+    const auto allows = [&](const Rule& rule) {
         if (rule.position != position || st.table != QLatin1String(rule.table) ||
             !(rule.verbs & verb) || !columnsFit(st, rule))
-            continue;
+            return false;
         if (rule.ownRowOnly && !sql::isKeyCondition(st.where, QStringLiteral("YGXM"), caller))
             throw StatementRefused(QStringLiteral("只能修改自己的密码"));
+        return true;
+    };
+    if (std::any_of(std::begin(kRules), std::end(kRules), allows))
         return;
+    for (const auto& kind : kBasicDataRules) {
+        if (std::any_of(kind.begin(), kind.end(), allows))
+            return;
     }
     refuseWrite(st);
 }

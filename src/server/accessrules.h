@@ -33,17 +33,6 @@ struct DocumentTables {
     static QString headerOf(const QString& name, bool viewAllowed = true);
 };
 
-// The positions the document methods work under, whatever the client names.
-namespace DocumentPosition {
-inline constexpr std::uint8_t kAdd = 8;
-inline constexpr std::uint8_t kChange = 9;
-inline constexpr std::uint8_t kDelete = 10;
-inline constexpr std::uint8_t kAudit = 11;
-inline constexpr std::uint8_t kWithdrawAudit = 12;
-inline constexpr std::uint8_t kVoid = 14;
-inline constexpr std::uint8_t kRestore = 15;
-}  // namespace DocumentPosition
-
 // Each throws StatementRefused.
 
 // A query of smGetSj, smGetSj2 or a sync query: one statement that begins with SELECT or WITH,

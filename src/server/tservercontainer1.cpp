@@ -8,6 +8,7 @@
 #include "server/sujukucaozuo.h"
 #include "server/tservermethods1.h"
 #include "shared/inicaozuo.h"
+#include "shared/remotemethods.h"
 
 namespace zn::server {
 
@@ -121,6 +122,7 @@ bool TServerContainer1::Start(quint16 port)
     settings.address = m_address;
     settings.port = port;
     settings.password = secrets.ConnectionPassword;
+    settings.preLoginMethods = zn::remote::PreLoginMethods();
     m_methods = std::make_unique<TServerMethods1>(ctx);
     m_server = std::make_unique<zn::rpc::RpcServer>(
         *m_methods, settings, [this](const QString& text) { LogTransport(text); });

@@ -167,7 +167,13 @@ void TServerMethods1::SendSyncCmd(const Guard& guard, TCommandInfo& cmd, const W
     m_ctx.sessions->AddCmdToSc(guard.session->ID, guard.session->DbDir, cmd);
 }
 
-bool TServerMethods1::smGetZtLst(WireValue& VarOut)
+bool TServerMethods1::EchoString(const TEchoString& in, TEchoString& out)
+{
+    out = in;
+    return true;
+}
+
+bool TServerMethods1::smGetZtLst(const TNoIn&, TsmGetZtLst_Out& out)
 {
     zn::db::Connection con;
     try {
@@ -184,7 +190,7 @@ bool TServerMethods1::smGetZtLst(WireValue& VarOut)
         Log(e.text(), kAccountListFailed);
         return false;
     }
-    VarOut = PackRecord(TsmGetZtLst_Out{ds.GetXmlData()});
+    out.ZtLst = ds.GetXmlData();
     return true;
 }
 
@@ -210,19 +216,17 @@ bool TServerMethods1::isRegisteredAccountSet(const QString& dbDir) const
     }
 }
 
-bool TServerMethods1::smGetCmd(const WireValue& VarIn, WireValue& VarOut)
+bool TServerMethods1::smGetCmd(const TsmGetCmd_In& in, TsmGetCmd_Out& out)
 {
-    const auto in = UnpackRecord<TsmGetCmd_In>(VarIn);
     const TServerClassPtr sc = m_ctx.sessions->ScById(in.ID);
     if (!sc)
         return false;
-    VarOut = TCommandList::CmdInfoToOle(sc->scGetCmd(m_ctx.sessions->Now()));
+    out.Cmd = sc->scGetCmd(m_ctx.sessions->Now());
     return true;
 }
 
-bool TServerMethods1::smGetYhLb(const WireValue& VarIn, WireValue& VarOut)
+bool TServerMethods1::smGetYhLb(const TsmGetYhLb_In& in, TsmGetYhLb_Out& out)
 {
-    const auto in = UnpackRecord<TsmGetYhLb_In>(VarIn);
     TDbConLease lease;
     if (isRegisteredAccountSet(in.DbDir))
         lease = m_pool->Acquire(in.DbDir);
@@ -238,207 +242,188 @@ bool TServerMethods1::smGetYhLb(const WireValue& VarIn, WireValue& VarOut)
         Log(e.text(), kUserListQueryFailed);
         return false;
     }
-    VarOut = ds.GetXmlData();
+    out.Xml = ds.GetXmlData();
     return true;
 }
 
-bool TServerMethods1::smDlYz(const WireValue& VarIn, WireValue& VarOut)
+bool TServerMethods1::smDlYz(const TsmDlYz_In& in, TsmDlYz_Out& out)
 {
-    const auto in = UnpackRecord<TsmDlYz_In>(VarIn);
-    auto out = UnpackRecord<TsmDlYz_Out>(VarOut);
     const QString address = peer();
-    const bool ok = [&] {
-        // Guessing passwords from one address gets slower with every failure.
-        if (!address.isEmpty())
-            std::this_thread::sleep_for(m_loginThrottle->DelayFor(address));
-        TDbConLease lease;
-        if (isRegisteredAccountSet(in.ZtWjj))
-            lease = m_pool->Acquire(in.ZtWjj);
-        if (!lease) {
-            out.ReStr = QStringLiteral("服务端出错！1");
-            Log(QStringLiteral("GetFail1"), kLoginNoConnection);
-            return false;
-        }
-        if (!YonHuYanZen(lease.connection(), out.YhOle, out.ReStr, m_ctx.logFile)) {
-            TUser u;
-            u.FromOle(out.YhOle);
-            const int failures = address.isEmpty() ? 0 : m_loginThrottle->Failed(address);
-            Log(QStringLiteral("登录失败：操作员 %1，帐套 %2，地址 %3，连续失败 %4 次：%5")
-                    .arg(u.Name.left(50), in.ZtWjj.left(40), address)
-                    .arg(failures)
-                    .arg(out.ReStr),
-                kLoginRefused);
-            return false;
-        }
-        lease.release();
-        if (!address.isEmpty())
-            m_loginThrottle->Succeeded(address);
+    // Guessing passwords from one address gets slower with every failure.
+    if (!address.isEmpty())
+        std::this_thread::sleep_for(m_loginThrottle->DelayFor(address));
+    TDbConLease lease;
+    if (isRegisteredAccountSet(in.ZtWjj))
+        lease = m_pool->Acquire(in.ZtWjj);
+    if (!lease) {
+        out.ReStr = QStringLiteral("服务端出错！1");
+        Log(QStringLiteral("GetFail1"), kLoginNoConnection);
+        return false;
+    }
+    if (!YonHuYanZen(lease.connection(), out.YhOle, out.ReStr, m_ctx.logFile)) {
         TUser u;
         u.FromOle(out.YhOle);
-        // A session id from the client is kept only for the same operator on the same account
-        // set; any other, or one no longer alive, is replaced by a fresh one.
-        const QString previous = std::exchange(out.Id, QString());
-        if (!previous.isEmpty()) {
-            const TServerClassPtr live = m_ctx.sessions->ScById(previous);
-            if (live && live->Operator == u.Name &&
-                live->DbDir.compare(in.ZtWjj, Qt::CaseInsensitive) == 0)
-                out.Id = live->ID;
-        }
-        m_ctx.sessions->AddASc(out.Id, in.ZtWjj, u.Name);
-        if (!m_ctx.sessions->ScById(out.Id)) {
-            out.ReStr = QStringLiteral("服务器错误！3");
-            Log(QStringLiteral("SetFail！"), kLoginNoSession);
-            return false;
-        }
-        return true;
-    }();
-    VarOut = PackRecord(out);
-    return ok;
+        const int failures = address.isEmpty() ? 0 : m_loginThrottle->Failed(address);
+        Log(QStringLiteral("登录失败：操作员 %1，帐套 %2，地址 %3，连续失败 %4 次：%5")
+                .arg(u.Name.left(50), in.ZtWjj.left(40), address)
+                .arg(failures)
+                .arg(out.ReStr),
+            kLoginRefused);
+        return false;
+    }
+    lease.release();
+    if (!address.isEmpty())
+        m_loginThrottle->Succeeded(address);
+    TUser u;
+    u.FromOle(out.YhOle);
+    // A session id from the client is kept only for the same operator on the same account
+    // set; any other, or one no longer alive, is replaced by a fresh one.
+    const QString previous = std::exchange(out.Id, QString());
+    if (!previous.isEmpty()) {
+        const TServerClassPtr live = m_ctx.sessions->ScById(previous);
+        if (live && live->Operator == u.Name &&
+            live->DbDir.compare(in.ZtWjj, Qt::CaseInsensitive) == 0)
+            out.Id = live->ID;
+    }
+    m_ctx.sessions->AddASc(out.Id, in.ZtWjj, u.Name);
+    if (!m_ctx.sessions->ScById(out.Id)) {
+        out.ReStr = QStringLiteral("服务器错误！3");
+        Log(QStringLiteral("SetFail！"), kLoginNoSession);
+        return false;
+    }
+    return true;
 }
 
-bool TServerMethods1::getSj(const WireValue& VarIn, WireValue& VarOut, bool binary)
+bool TServerMethods1::getSj(const TsmGetSj_in& in, TsmGetSj_Out& out, bool binary)
 {
-    auto in = UnpackRecord<TsmGetSj_in>(VarIn);
-    requireArray(in.Sql, "Sql");
-    TsmGetSj_Out out;
-    const bool ok = [&] {
-        Guard guard;
-        if (!CheckScQx(in.Id, guard, in.NeedQx, in.User, out.ReStr))
-            return false;
-        if (m_ctx.limits.tooManyStatements(in.Sql.count())) {
-            out.ReStr = kQueryFailed + kTooManyStatements;
-            return false;
-        }
-        // Packets go in place as they come, so that a failure still returns the earlier ones.
-        QList<WireValue> packets(in.Sql.count());
-        const auto keep = [&] { out.JgData = WireValue::array(in.Sql.lowBound(), packets); };
-        // One budget for the whole call.
-        zn::db::QueryLimits limits{m_ctx.limits.maxRows, m_ctx.limits.maxBytes};
-        qint64 bytesLeft = m_ctx.limits.maxBytes;
-        // What a result takes from the call's budget.
-        const auto spend = [&](qint64 rows, qint64 bytes) {
-            bytesLeft -= bytes;
-            if (limits.maxRows > 0)
-                limits.maxRows = std::max<qint64>(1, limits.maxRows - rows);
-            if (limits.maxBytes > 0)
-                limits.maxBytes = std::max<qint64>(1, bytesLeft);
-        };
-        const QString& dbDir = guard.session->DbDir;
-        TMyDataSet ds(guard.lease.connection());
-        for (std::int32_t i = in.Sql.lowBound(); i <= in.Sql.highBound(); ++i) {
-            const QString sql = in.Sql.at(i).toString();
-            WireValue& packet = packets[i - in.Sql.lowBound()];
-            std::uint64_t generation = 0;
-            bool cacheable = false;
-            try {
-                ds.Close();
-                zn::server::CheckQuery(sql);
-                cacheable = QueryCache::IsCacheable(sql);
-                if (cacheable) {
-                    // A kept result over the call's budget runs again, to fail as it would.
-                    const std::optional<QueryCache::Result> kept =
-                        m_cache->Find(dbDir, binary, sql);
-                    if (kept && (limits.maxRows <= 0 || kept->rows <= limits.maxRows) &&
-                        (m_ctx.limits.maxBytes <= 0 || kept->bytes <= bytesLeft)) {
-                        packet = kept->packet;
-                        spend(kept->rows, kept->bytes);
-                        continue;
-                    }
-                    generation = m_cache->Generation(dbDir);
-                }
-                ds.SetCommandText(sql);
-                ds.Open(zn::server::RequireQuery(), limits);
-            } catch (const zn::db::ResultTooLarge& e) {
-                out.ReStr = kQueryFailed + kTooLarge;
-                Log(e.text() + QStringLiteral(" ML:") + sql, kStatementFailed);
-                keep();
-                return false;
-            } catch (const zn::db::DbError& e) {
-                out.ReStr = kQueryFailed;
-                Log(e.text() + QStringLiteral(" ML:") + sql, kStatementFailed);
-                keep();
-                return false;
-            } catch (const zn::server::StatementRefused& e) {
-                out.ReStr = kQueryFailed;
-                LogRefusal(guard, e.why(), sql);
-                keep();
-                return false;
-            }
-            qint64 bytes = 0;
-            if (binary) {
-                QByteArray data = ds.GetBinaryData();
-                bytes = data.size();
-                packet = WireValue::fromPacket(std::move(data));
-            } else {
-                QString data = ds.GetXmlData();
-                bytes = 2 * data.size();
-                packet = WireValue(std::move(data));
-            }
-            const qint64 rows = ds.GetRecordCount();
-            spend(rows, bytes);
-            if (cacheable)
-                m_cache->Store(dbDir, generation, binary, sql, {packet, rows, bytes});
-        }
-        keep();
-        return true;
-    }();
-    VarOut = PackRecord(out);
-    return ok;
-}
-
-bool TServerMethods1::smGetSj(const WireValue& VarIn, WireValue& VarOut)
-{
-    return getSj(VarIn, VarOut, true);
-}
-
-bool TServerMethods1::smGetSj2(const WireValue& VarIn, WireValue& VarOut)
-{
-    return getSj(VarIn, VarOut, false);
-}
-
-bool TServerMethods1::smExCmd(const WireValue& VarIn, WireValue& VarOut)
-{
-    auto in = UnpackRecord<TsmExCmd_in>(VarIn);
-    requireArray(in.ExeSql, "ExeSql");
-    auto out = UnpackRecord<TsmExCmd_Out>(VarOut);
-    const bool ok = [&] {
-        Guard guard;
-        if (!CheckScQx(in.Id, guard, in.NeedQx, in.User, out.ReStr))
-            return false;
-        if (m_ctx.limits.tooManyStatements(in.ExeSql.count())) {
-            out.ReStr = QStringLiteral("201101261431") + kTooManyStatements;
-            return false;
-        }
-        QString current;
+    Guard guard;
+    WireValue user = in.User;
+    if (!CheckScQx(in.Id, guard, in.NeedQx, user, out.ReStr))
+        return false;
+    if (m_ctx.limits.tooManyStatements(in.Sql.count())) {
+        out.ReStr = kQueryFailed + kTooManyStatements;
+        return false;
+    }
+    // Packets go in place as they come, so that a failure still returns the earlier ones.
+    QList<WireValue> packets(in.Sql.count());
+    const auto keep = [&] { out.JgData = WireValue::array(in.Sql.lowBound(), packets); };
+    // One budget for the whole call.
+    zn::db::QueryLimits limits{m_ctx.limits.maxRows, m_ctx.limits.maxBytes};
+    qint64 bytesLeft = m_ctx.limits.maxBytes;
+    // What a result takes from the call's budget.
+    const auto spend = [&](qint64 rows, qint64 bytes) {
+        bytesLeft -= bytes;
+        if (limits.maxRows > 0)
+            limits.maxRows = std::max<qint64>(1, limits.maxRows - rows);
+        if (limits.maxBytes > 0)
+            limits.maxBytes = std::max<qint64>(1, bytesLeft);
+    };
+    const QString& dbDir = guard.session->DbDir;
+    TMyDataSet ds(guard.lease.connection());
+    for (std::int32_t i = in.Sql.lowBound(); i <= in.Sql.highBound(); ++i) {
+        const QString sql = in.Sql.at(i).toString();
+        WireValue& packet = packets[i - in.Sql.lowBound()];
+        std::uint64_t generation = 0;
+        bool cacheable = false;
         try {
-            zn::db::Transaction tra(guard.lease.connection());
-            for (std::int32_t i = in.ExeSql.lowBound(); i <= in.ExeSql.highBound(); ++i) {
-                current = in.ExeSql.at(i).toString();
-                zn::server::CheckWrite(in.NeedQx, current, guard.operatorName);
-                zn::db::execute(tra, current, {}, zn::server::RequireWrite());
+            ds.Close();
+            zn::server::CheckQuery(sql);
+            cacheable = QueryCache::IsCacheable(sql);
+            if (cacheable) {
+                // A kept result over the call's budget runs again, to fail as it would.
+                const std::optional<QueryCache::Result> kept = m_cache->Find(dbDir, binary, sql);
+                if (kept && (limits.maxRows <= 0 || kept->rows <= limits.maxRows) &&
+                    (m_ctx.limits.maxBytes <= 0 || kept->bytes <= bytesLeft)) {
+                    packet = kept->packet;
+                    spend(kept->rows, kept->bytes);
+                    continue;
+                }
+                generation = m_cache->Generation(dbDir);
             }
-            current.clear();
-            tra.commit();
-            Written(guard);
+            ds.SetCommandText(sql);
+            ds.Open(zn::server::RequireQuery(), limits);
+        } catch (const zn::db::ResultTooLarge& e) {
+            out.ReStr = kQueryFailed + kTooLarge;
+            Log(e.text() + QStringLiteral(" ML:") + sql, kStatementFailed);
+            keep();
+            return false;
         } catch (const zn::db::DbError& e) {
-            out.ReStr = QStringLiteral("201101261431") + UserErrorText(e);
-            Log(e.text() + QStringLiteral(" ML:") + current, kStatementFailed);
+            out.ReStr = kQueryFailed;
+            Log(e.text() + QStringLiteral(" ML:") + sql, kStatementFailed);
+            keep();
             return false;
         } catch (const zn::server::StatementRefused& e) {
-            out.ReStr = QStringLiteral("201101261431") + e.why();
-            LogRefusal(guard, e.why(), current);
+            out.ReStr = kQueryFailed;
+            LogRefusal(guard, e.why(), sql);
+            keep();
             return false;
         }
-        try {
-            SendSyncCmd(guard, out.Cmd, in.OpenSql);
-        } catch (const std::exception&) {
-            out.ReStr = QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。");
-            return false;
+        qint64 bytes = 0;
+        if (binary) {
+            QByteArray data = ds.GetBinaryData();
+            bytes = data.size();
+            packet = WireValue::fromPacket(std::move(data));
+        } else {
+            QString data = ds.GetXmlData();
+            bytes = 2 * data.size();
+            packet = WireValue(std::move(data));
         }
-        return true;
-    }();
-    VarOut = PackRecord(out);
-    return ok;
+        const qint64 rows = ds.GetRecordCount();
+        spend(rows, bytes);
+        if (cacheable)
+            m_cache->Store(dbDir, generation, binary, sql, {packet, rows, bytes});
+    }
+    keep();
+    return true;
+}
+
+bool TServerMethods1::smGetSj(const TsmGetSj_in& in, TsmGetSj_Out& out)
+{
+    return getSj(in, out, true);
+}
+
+bool TServerMethods1::smGetSj2(const TsmGetSj_in& in, TsmGetSj_Out& out)
+{
+    return getSj(in, out, false);
+}
+
+bool TServerMethods1::smExCmd(const TsmExCmd_in& in, TsmExCmd_Out& out)
+{
+    Guard guard;
+    WireValue user = in.User;
+    if (!CheckScQx(in.Id, guard, in.NeedQx, user, out.ReStr))
+        return false;
+    if (m_ctx.limits.tooManyStatements(in.ExeSql.count())) {
+        out.ReStr = QStringLiteral("201101261431") + kTooManyStatements;
+        return false;
+    }
+    QString current;
+    try {
+        zn::db::Transaction tra(guard.lease.connection());
+        for (std::int32_t i = in.ExeSql.lowBound(); i <= in.ExeSql.highBound(); ++i) {
+            current = in.ExeSql.at(i).toString();
+            zn::server::CheckWrite(in.NeedQx, current, guard.operatorName);
+            zn::db::execute(tra, current, {}, zn::server::RequireWrite());
+        }
+        current.clear();
+        tra.commit();
+        Written(guard);
+    } catch (const zn::db::DbError& e) {
+        out.ReStr = QStringLiteral("201101261431") + UserErrorText(e);
+        Log(e.text() + QStringLiteral(" ML:") + current, kStatementFailed);
+        return false;
+    } catch (const zn::server::StatementRefused& e) {
+        out.ReStr = QStringLiteral("201101261431") + e.why();
+        LogRefusal(guard, e.why(), current);
+        return false;
+    }
+    try {
+        SendSyncCmd(guard, out.Cmd, in.OpenSql);
+    } catch (const std::exception&) {
+        out.ReStr = QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。");
+        return false;
+    }
+    return true;
 }
 
 bool TServerMethods1::sessionIsLive(const QString& id)
@@ -446,51 +431,88 @@ bool TServerMethods1::sessionIsLive(const QString& id)
     return !id.isEmpty() && m_ctx.sessions->ScById(id) != nullptr;
 }
 
+QStringList TServerMethods1::StatementTexts(const WireValue& list)
+{
+    QStringList out;
+    for (std::int32_t i = list.lowBound(); i <= list.highBound(); ++i)
+        out << list.at(i).toString().trimmed();
+    return out;
+}
+
+const TServerMethods1::Bindings& TServerMethods1::AllBindings()
+{
+    using T = TServerMethods1;
+    // What a method cannot take fails before its Out is read.
+    const auto sql = [](const TsmGetSj_in& in) { requireArray(in.Sql, "Sql"); };
+    const auto exeSql = [](const TsmExCmd_in& in) { requireArray(in.ExeSql, "ExeSql"); };
+    // The document saves take their statements as texts.
+    const auto newNote = [](const TsmDjbcA_in& in) { StatementTexts(in.ExeSql); };
+    const auto changedNote = [](const TsmDjbcU_in& in) { StatementTexts(in.ExeSql); };
+    static const Bindings bindings{
+        {&T::EchoString},
+        {&T::smGetZtLst},
+        {&T::smGetCmd},
+        {&T::smGetYhLb},
+        {&T::smDlYz},
+        {&T::smGetSj, sql},
+        {&T::smGetSj2, sql},
+        {&T::smExCmd, exeSql},
+        {&T::smGetNewBianHao},
+        {&T::smDjbcA, newNote},
+        {&T::smDjbcU, changedNote},
+        {&T::smDjSh},
+        {&T::smDjZfHf},
+        {&T::smDjSc},
+    };
+    return bindings;
+}
+
+template <class M>
+CallOutcome TServerMethods1::Dispatch(const WireValue& params)
+{
+    using zn::remote::Shape;
+    if constexpr (M::shape == Shape::OutOnly) {
+        WireValue out = params.at(0);
+        const bool ok = Serve<M>(out);
+        return CallOutcome::success(WireValue::fromBool(ok), WireValue::array(0, {out}));
+    } else if constexpr (M::shape == Shape::Echo) {
+        const WireValue in = params.at(0);
+        WireValue out;
+        Serve<M>(in, out);
+        return CallOutcome::success(
+            out, WireValue::array(0, {PackRecord(UnpackRecord<typename M::In>(in))}));
+    } else {
+        const WireValue in = params.at(0);
+        WireValue out = params.at(1);
+        const bool ok = Serve<M>(in, out);
+        CallOutcome outcome =
+            CallOutcome::success(WireValue::fromBool(ok), WireValue::array(0, {in, out}));
+        // A login lets the rest of the connection's calls through.
+        if constexpr (M::access == zn::remote::Access::LogsIn) {
+            if (ok)
+                outcome.sessionEstablished = UnpackRecord<typename M::Out>(out).Id;
+        }
+        return outcome;
+    }
+}
+
 CallOutcome TServerMethods1::call(const QString& method, const WireValue& params)
 {
     const QString prefix = QLatin1String(ServerMethodsClass) + QLatin1Char('.');
-    if (!method.startsWith(prefix))
+    const auto unknown = [&] {
         return CallOutcome::failure(QStringLiteral("未知的远程方法：%1").arg(method.left(80)));
+    };
+    if (!method.startsWith(prefix))
+        return unknown();
     const QString name = method.mid(prefix.size());
     requireArray(params, "参数");
-    using TwoParam = bool (TServerMethods1::*)(const WireValue&, WireValue&);
-    static const std::pair<const char*, TwoParam> kMethods[] = {
-        {"smGetCmd", &TServerMethods1::smGetCmd},
-        {"smGetYhLb", &TServerMethods1::smGetYhLb},
-        {"smDlYz", &TServerMethods1::smDlYz},
-        {"smGetSj", &TServerMethods1::smGetSj},
-        {"smGetSj2", &TServerMethods1::smGetSj2},
-        {"smExCmd", &TServerMethods1::smExCmd},
-        {"smGetNewBianHao", &TServerMethods1::smGetNewBianHao},
-        {"smDjbcA", &TServerMethods1::smDjbcA},
-        {"smDjbcU", &TServerMethods1::smDjbcU},
-        {"smDjSh", &TServerMethods1::smDjSh},
-        {"smDjZfHf", &TServerMethods1::smDjZfHf},
-        {"smDjSc", &TServerMethods1::smDjSc},
-    };
-    if (name == QLatin1String("EchoString")) {
-        const QString v = params.at(0).toString();
-        return CallOutcome::success(EchoString(v), WireValue::array(0, {v}));
-    }
-    if (name == QLatin1String("smGetZtLst")) {
-        WireValue out = params.at(0);
-        const bool ok = smGetZtLst(out);
-        return CallOutcome::success(WireValue::fromBool(ok), WireValue::array(0, {out}));
-    }
-    for (const auto& [n, fn] : kMethods) {
-        if (name == QLatin1String(n)) {
-            const WireValue in = params.at(0);
-            WireValue out = params.at(1);
-            const bool ok = (this->*fn)(in, out);
-            CallOutcome outcome =
-                CallOutcome::success(WireValue::fromBool(ok), WireValue::array(0, {in, out}));
-            // A login lets the rest of the connection's calls through.
-            if (ok && fn == &TServerMethods1::smDlYz)
-                outcome.sessionEstablished = UnpackRecord<TsmDlYz_Out>(out).Id;
-            return outcome;
-        }
-    }
-    return CallOutcome::failure(QStringLiteral("未知的远程方法：%1").arg(method.left(80)));
+    std::optional<CallOutcome> outcome;
+    zn::remote::ForEachMethod([&](auto described) {
+        using M = decltype(described);
+        if (!outcome && name == QLatin1String(M::Name))
+            outcome = Dispatch<M>(params);
+    });
+    return outcome ? *outcome : unknown();
 }
 
 }  // namespace zn::server

@@ -13,8 +13,8 @@
 #include "server/serverclass.h"
 #include "server/statementwatchdog.h"
 #include "server/tdbcons.h"
+#include "shared/remotemethods.h"
 
-struct TsmExCmd_Out;
 namespace zn::server {
 
 using zn::rpc::WireValue;
@@ -68,20 +68,34 @@ public:
     explicit TServerMethods1(const ServerContext& context);  // DSServerModuleCreate
     ~TServerMethods1() override;                             // DSServerModuleDestroy
 
-    QString EchoString(const QString& value) { return value; }
-    bool smGetZtLst(WireValue& VarOut);
-    bool smGetCmd(const WireValue& VarIn, WireValue& VarOut);
-    bool smGetYhLb(const WireValue& VarIn, WireValue& VarOut);
-    bool smDlYz(const WireValue& VarIn, WireValue& VarOut);
-    bool smGetSj(const WireValue& VarIn, WireValue& VarOut);
-    bool smGetSj2(const WireValue& VarIn, WireValue& VarOut);
-    bool smExCmd(const WireValue& VarIn, WireValue& VarOut);
-    bool smGetNewBianHao(const WireValue& VarIn, WireValue& VarOut);
-    bool smDjbcA(const WireValue& VarIn, WireValue& VarOut);
-    bool smDjbcU(const WireValue& VarIn, WireValue& VarOut);
-    bool smDjSh(const WireValue& VarIn, WireValue& VarOut);
-    bool smDjZfHf(const WireValue& VarIn, WireValue& VarOut);
-    bool smDjSc(const WireValue& VarIn, WireValue& VarOut);
+    // The methods, one for each description of shared/remotemethods.h, with its records.
+    bool EchoString(const TEchoString& in, TEchoString& out);
+    bool smGetZtLst(const TNoIn& in, TsmGetZtLst_Out& out);
+    bool smGetCmd(const TsmGetCmd_In& in, TsmGetCmd_Out& out);
+    bool smGetYhLb(const TsmGetYhLb_In& in, TsmGetYhLb_Out& out);
+    bool smDlYz(const TsmDlYz_In& in, TsmDlYz_Out& out);
+    bool smGetSj(const TsmGetSj_in& in, TsmGetSj_Out& out);
+    bool smGetSj2(const TsmGetSj_in& in, TsmGetSj_Out& out);
+    bool smExCmd(const TsmExCmd_in& in, TsmExCmd_Out& out);
+    bool smGetNewBianHao(const TsmGetNewBianHao_in& in, TsmGetNewBianHao_Out& out);
+    bool smDjbcA(const TsmDjbcA_in& in, TsmDjbcA_out& out);
+    bool smDjbcU(const TsmDjbcU_in& in, TsmDjbcU_out& out);
+    bool smDjSh(const TsmDjSh_in& in, TsmDjSh_out& out);
+    bool smDjZfHf(const TsmDjZfHf_in& in, TsmDjZfHf_out& out);
+    bool smDjSc(const TsmDjSc_in& in, TsmDjSc_out& out);
+
+    // Method M with its parameters as they travel: in and out are unpacked (out only where the
+    // client primes it), the method runs and out becomes its Out, unless it refused and its Out
+    // has no ReStr to say why. Throws zn::rpc::WireError for a malformed record, as the
+    // transport's entry does.
+    template <class M>
+    bool Serve(const WireValue& in, WireValue& out);
+    template <class M>
+    bool Serve(WireValue& out)
+    {
+        static_assert(M::shape == zn::remote::Shape::OutOnly);
+        return Serve<M>(WireValue(), out);
+    }
 
     // The transport's entry: "TServerMethods1.<name>" with positional parameters.
     zn::rpc::CallOutcome call(const QString& method, const WireValue& params) override;
@@ -91,6 +105,27 @@ public:
     TDbCons& fDbCon() { return *m_pool; }
 
 protected:
+    // A method's handler, whose records are the description's. check, when set, sees the request
+    // before the Out is read and throws zn::rpc::WireError for what the method cannot take.
+    template <class M>
+    struct Binding {
+        bool (TServerMethods1::*handler)(const typename M::In&, typename M::Out&);
+        void (*check)(const typename M::In&) = nullptr;
+    };
+    template <class List>
+    struct BindingsOf;
+    template <class... M>
+    struct BindingsOf<std::tuple<M...>> {
+        using type = std::tuple<Binding<M>...>;
+    };
+    // One handler for every description, in their order.
+    using Bindings = BindingsOf<zn::remote::Methods>::type;
+    static const Bindings& AllBindings();
+    template <class M>
+    zn::rpc::CallOutcome Dispatch(const WireValue& params);
+    // The statements of a list of texts, trimmed; throws zn::rpc::WireError for anything else.
+    static QStringList StatementTexts(const WireValue& list);
+
     // A guarded call's session and its leased connection, released on every path.
     struct Guard {
         TServerClassPtr session;
@@ -112,7 +147,7 @@ protected:
     const ServerContext m_ctx;
 
 private:
-    bool getSj(const WireValue& VarIn, WireValue& VarOut, bool binary);
+    bool getSj(const TsmGetSj_in& in, TsmGetSj_Out& out, bool binary);
     // True when the master database lists the account-set folder: nothing else is opened for
     // a caller who has not logged in.
     bool isRegisteredAccountSet(const QString& dbDir) const;
@@ -140,5 +175,21 @@ private:
     std::unique_ptr<StatementWatchdog> m_watchdog;
     std::unique_ptr<QueryCache> m_cache;
 };
+
+template <class M>
+bool TServerMethods1::Serve(const WireValue& inValue, WireValue& outValue)
+{
+    const Binding<M>& bound = std::get<Binding<M>>(AllBindings());
+    const auto in = UnpackRecord<typename M::In>(inValue);
+    if (bound.check)
+        bound.check(in);
+    typename M::Out out;
+    if constexpr (M::sent == zn::remote::OutSent::Primed)
+        UnpackRecord(outValue, out);
+    const bool ok = (this->*bound.handler)(in, out);
+    if (ok || zn::remote::HasReStr<typename M::Out>)
+        outValue = PackRecord(out);
+    return ok;
+}
 
 }  // namespace zn::server

@@ -1,4 +1,5 @@
-// The document methods: numbering, saving, auditing, voiding and deleting delivery notes.
+// The document methods: numbering, saving, auditing, voiding and deleting delivery notes. Each
+// works under its own permission position, whatever the client names.
 
 #include <functional>
 #include <optional>
@@ -26,9 +27,6 @@ constexpr qint64 kClientStatementFailed = 201102131138;
 constexpr qint64 kOwnStatementFailed = 201102151218;
 constexpr qint64 kRelayFailed = 201102131429;
 constexpr int kDrawAttempts = 3;
-
-const QString kNumberPlaceholder = QStringLiteral("||D|J|B|H||");
-const QString kSerialPlaceholder = QStringLiteral("||L|S|H||");
 
 // A statement with the values of its '?' markers.
 struct Sql {
@@ -74,15 +72,6 @@ bool isNumberClash(const std::optional<zn::db::DbError>& error, const QString& n
            error->text().contains(QLatin1Char('\'') + number + QLatin1Char('\''));
 }
 
-// Throws zn::rpc::WireError when the list is no array of texts.
-QStringList trimmedStatements(const WireValue& list)
-{
-    QStringList out;
-    for (std::int32_t i = list.lowBound(); i <= list.highBound(); ++i)
-        out << list.at(i).toString().trimmed();
-    return out;
-}
-
 Outcome clientStatements(const QStringList& statements, bool newDocument, const QString& lsh)
 {
     Outcome o;
@@ -102,7 +91,7 @@ WireValue withSerial(const WireValue& openSql, const QString& lsh)
     QList<WireValue> items = openSql.asArray().items;
     for (WireValue& item : items) {
         if (const QString* text = item.stringIf())
-            item = QString(*text).replace(kSerialPlaceholder, lsh);
+            item = QString(*text).replace(QLatin1String(kSerialPlaceholder), lsh);
     }
     return WireValue::array(openSql.lowBound(), std::move(items));
 }
@@ -257,7 +246,8 @@ bool TServerMethods1::insertNewDocument(const Guard& guard, const QString& table
         lsh = m_numbering->NewLsh(now);
         QStringList filled = statements;
         for (QString& s : filled)
-            s.replace(kNumberPlaceholder, number).replace(kSerialPlaceholder, lsh);
+            s.replace(QLatin1String(kNumberPlaceholder), number)
+                .replace(QLatin1String(kSerialPlaceholder), lsh);
         std::optional<zn::db::DbError> failure;
         if (executeAndCommit(tra, clientStatements(filled, true, lsh), reStr, m_ctx.logFile,
                              &failure)) {
@@ -274,71 +264,57 @@ bool TServerMethods1::insertNewDocument(const Guard& guard, const QString& table
     }
 }
 
-bool TServerMethods1::smGetNewBianHao(const WireValue& VarIn, WireValue& VarOut)
+bool TServerMethods1::smGetNewBianHao(const TsmGetNewBianHao_in& in, TsmGetNewBianHao_Out& out)
 {
-    const auto in = UnpackRecord<TsmGetNewBianHao_in>(VarIn);
-    TsmGetNewBianHao_Out out;
-    const bool ok = [&] {
-        if (zn::server::DocumentTables::headerOf(in.StName).isEmpty()) {
-            out.ReStr = QStringLiteral("取编号规则失败！");
-            return false;
-        }
-        const TServerClassPtr session = m_ctx.sessions->ScById(in.Id);
-        if (!session) {
-            out.ReStr = QStringLiteral("服务端错误1");
-            return false;
-        }
-        const TDbConLease lease = m_pool->Acquire(session->DbDir);
-        if (!lease) {
-            out.ReStr = QStringLiteral("服务端错误2");
-            return false;
-        }
-        zn::db::Transaction tra(lease.connection(), zn::db::TxMode::ReadOnly);
-        TBianHaoGuiZeInfo rule;
-        if (!GetBianHaoGuiZe(tra, in.StName, rule, m_ctx.logFile)) {
-            out.ReStr = QStringLiteral("取编号规则失败！");
-            return false;
-        }
-        out.ReStr = GetNewBianHao(tra, rule, in.StName, m_ctx.now().date(), m_ctx.logFile);
-        return !out.ReStr.isEmpty();
-    }();
-    VarOut = PackRecord(out);
-    return ok;
+    if (zn::server::DocumentTables::headerOf(in.StName).isEmpty()) {
+        out.ReStr = QStringLiteral("取编号规则失败！");
+        return false;
+    }
+    const TServerClassPtr session = m_ctx.sessions->ScById(in.Id);
+    if (!session) {
+        out.ReStr = QStringLiteral("服务端错误1");
+        return false;
+    }
+    const TDbConLease lease = m_pool->Acquire(session->DbDir);
+    if (!lease) {
+        out.ReStr = QStringLiteral("服务端错误2");
+        return false;
+    }
+    zn::db::Transaction tra(lease.connection(), zn::db::TxMode::ReadOnly);
+    TBianHaoGuiZeInfo rule;
+    if (!GetBianHaoGuiZe(tra, in.StName, rule, m_ctx.logFile)) {
+        out.ReStr = QStringLiteral("取编号规则失败！");
+        return false;
+    }
+    out.ReStr = GetNewBianHao(tra, rule, in.StName, m_ctx.now().date(), m_ctx.logFile);
+    return !out.ReStr.isEmpty();
 }
 
-bool TServerMethods1::smDjbcA(const WireValue& VarIn, WireValue& VarOut)
+bool TServerMethods1::smDjbcA(const TsmDjbcA_in& in, TsmDjbcA_out& out)
 {
-    const auto in = UnpackRecord<TsmDjbcA_in>(VarIn);
-    const QStringList statements = trimmedStatements(in.ExeSql);
-    auto out = UnpackRecord<TsmDjbcA_out>(VarOut);
-    const bool ok = [&] {
-        if (zn::server::DocumentTables::headerOf(in.StName).isEmpty()) {
-            out.ReStr = QStringLiteral("取得编号规则失败！");
-            Log(QStringLiteral("不支持的单据表：") + in.StName.left(80), kClientStatementFailed);
-            return false;
-        }
-        if (m_ctx.limits.tooManyStatements(statements.size())) {
-            out.ReStr = QStringLiteral("一次提交的语句太多。");
-            return false;
-        }
-        Guard guard;
-        WireValue user = in.User;
-        if (!CheckScQx(in.ID, guard, zn::server::DocumentPosition::kAdd, user, out.ReStr))
-            return false;
-        if (!insertNewDocument(guard, in.StName, statements, out.Lsh, out.ReStr))
-            return false;
-        relayAfterCommit(guard, out.Cmd, withSerial(in.OpenSql, out.Lsh), out.ReStr);
-        return true;
-    }();
-    VarOut = PackRecord(out);
-    return ok;
+    const QStringList statements = StatementTexts(in.ExeSql);
+    if (zn::server::DocumentTables::headerOf(in.StName).isEmpty()) {
+        out.ReStr = QStringLiteral("取得编号规则失败！");
+        Log(QStringLiteral("不支持的单据表：") + in.StName.left(80), kClientStatementFailed);
+        return false;
+    }
+    if (m_ctx.limits.tooManyStatements(statements.size())) {
+        out.ReStr = QStringLiteral("一次提交的语句太多。");
+        return false;
+    }
+    Guard guard;
+    WireValue user = in.User;
+    if (!CheckScQx(in.ID, guard, QxDjTianJia, user, out.ReStr))
+        return false;
+    if (!insertNewDocument(guard, in.StName, statements, out.Lsh, out.ReStr))
+        return false;
+    relayAfterCommit(guard, out.Cmd, withSerial(in.OpenSql, out.Lsh), out.ReStr);
+    return true;
 }
 
-bool TServerMethods1::smDjbcU(const WireValue& VarIn, WireValue& VarOut)
+bool TServerMethods1::smDjbcU(const TsmDjbcU_in& in, TsmDjbcU_out& out)
 {
-    const auto in = UnpackRecord<TsmDjbcU_in>(VarIn);
-    const QStringList statements = trimmedStatements(in.ExeSql);
-    auto out = UnpackRecord<TsmDjbcU_out>(VarOut);
+    const QStringList statements = StatementTexts(in.ExeSql);
     const bool tooMany = m_ctx.limits.tooManyStatements(statements.size());
     const auto decide = [&](const QString&, const std::optional<DocState>& s) {
         if (tooMany)
@@ -351,17 +327,12 @@ bool TServerMethods1::smDjbcU(const WireValue& VarIn, WireValue& VarOut)
             return refused("此单据已审核，如需修改请先反审本单！");
         return clientStatements(statements, false, in.Lsh);
     };
-    const bool ok = changeDocument({in.ID, in.User, zn::server::DocumentPosition::kChange,
-                                    in.StName, in.Lsh, in.OpenSql, true, decide},
-                                   out);
-    VarOut = PackRecord(out);
-    return ok;
+    return changeDocument({in.ID, in.User, QxDjXiuGai, in.StName, in.Lsh, in.OpenSql, true, decide},
+                          out);
 }
 
-bool TServerMethods1::smDjSh(const WireValue& VarIn, WireValue& VarOut)
+bool TServerMethods1::smDjSh(const TsmDjSh_in& in, TsmDjSh_out& out)
 {
-    const auto in = UnpackRecord<TsmDjSh_in>(VarIn);
-    auto out = UnpackRecord<TsmDjSh_out>(VarOut);
     const auto decide = [&](const QString& header, const std::optional<DocState>& s) {
         if (!s)
             return refused("此单据不存在！");
@@ -382,18 +353,13 @@ bool TServerMethods1::smDjSh(const WireValue& VarIn, WireValue& VarOut)
                                 {in.Lsh});
         return Outcome{};
     };
-    const std::uint8_t position = in.IsSenHe ? zn::server::DocumentPosition::kAudit
-                                             : zn::server::DocumentPosition::kWithdrawAudit;
-    const bool ok = changeDocument(
-        {in.ID, in.User, position, in.Tbname, in.Lsh, in.OpenSql, false, decide}, out);
-    VarOut = PackRecord(out);
-    return ok;
+    const std::uint8_t position = in.IsSenHe ? QxDjSenHe : QxDjFanSen;
+    return changeDocument({in.ID, in.User, position, in.Tbname, in.Lsh, in.OpenSql, false, decide},
+                          out);
 }
 
-bool TServerMethods1::smDjZfHf(const WireValue& VarIn, WireValue& VarOut)
+bool TServerMethods1::smDjZfHf(const TsmDjZfHf_in& in, TsmDjZfHf_out& out)
 {
-    const auto in = UnpackRecord<TsmDjZfHf_in>(VarIn);
-    auto out = UnpackRecord<TsmDjZfHf_out>(VarOut);
     const int wanted = in.YouXiao ? 1 : 0;
     const auto decide = [&](const QString& header, const std::optional<DocState>& s) {
         if (!s)
@@ -406,18 +372,13 @@ bool TServerMethods1::smDjZfHf(const WireValue& VarIn, WireValue& VarOut)
                                 QStringLiteral(" set yx = %1 where lsh = ?").arg(wanted),
                             {in.Lsh});
     };
-    const std::uint8_t position =
-        in.YouXiao ? zn::server::DocumentPosition::kRestore : zn::server::DocumentPosition::kVoid;
-    const bool ok = changeDocument(
-        {in.ID, in.User, position, in.Tbname, in.Lsh, in.OpenSql, false, decide}, out);
-    VarOut = PackRecord(out);
-    return ok;
+    const std::uint8_t position = in.YouXiao ? QxDjHuiFu : QxDjZuoFei;
+    return changeDocument({in.ID, in.User, position, in.Tbname, in.Lsh, in.OpenSql, false, decide},
+                          out);
 }
 
-bool TServerMethods1::smDjSc(const WireValue& VarIn, WireValue& VarOut)
+bool TServerMethods1::smDjSc(const TsmDjSc_in& in, TsmDjSc_out& out)
 {
-    const auto in = UnpackRecord<TsmDjSc_in>(VarIn);
-    auto out = UnpackRecord<TsmDjSc_out>(VarOut);
     const auto decide = [&](const QString& header, const std::optional<DocState>& s) {
         // Already gone, perhaps deleted by another client: relayed all the same.
         if (!s)
@@ -427,11 +388,8 @@ bool TServerMethods1::smDjSc(const WireValue& VarIn, WireValue& VarOut)
         return ownStatement(
             QStringLiteral("delete from ") + header + QStringLiteral(" where lsh = ?"), {in.Lsh});
     };
-    const bool ok = changeDocument({in.ID, in.User, zn::server::DocumentPosition::kDelete,
-                                    in.Tbname, in.Lsh, WireValue(), false, decide},
-                                   out);
-    VarOut = PackRecord(out);
-    return ok;
+    return changeDocument(
+        {in.ID, in.User, QxDjSanCu, in.Tbname, in.Lsh, WireValue(), false, decide}, out);
 }
 
 }  // namespace zn::server

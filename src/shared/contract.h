@@ -1,8 +1,8 @@
 #pragma once
 
 // What client and server agree on besides the records: the sync commands, the permission
-// positions and how a client reaches a server out of the box. Both programs take these from
-// here so that a number never drifts between them.
+// positions, the placeholders of a new note and how a client reaches a server out of the box. Both
+// programs take these from here so that a number never drifts between them.
 
 #include <cstdint>
 
@@ -76,6 +76,11 @@ constexpr QxBasicData QxBasicDataFrom(QxPosition first)
             std::uint8_t(p + 4),
             std::uint8_t(p + 5)};
 }
+
+// What the server replaces, in the statements that save a new note, with the serial number and
+// the document number it draws.
+inline constexpr char kSerialPlaceholder[] = "||L|S|H||";
+inline constexpr char kNumberPlaceholder[] = "||D|J|B|H||";
 
 // A fresh client and a fresh server meet with these.
 inline constexpr int kDefaultServerPort = 1687;

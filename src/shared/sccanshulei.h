@@ -3,9 +3,10 @@
 // Request and reply records of the remote methods and their packing into wire values.
 //
 // A record with two or more fields packs as an array 0..n-1, element i holding field i; a record
-// with one field packs as the bare string. Unpacking reads element i (by index, not relative to
-// the low bound) with conversion to the field's type; elements past the last field are ignored,
-// a missing one throws zn::rpc::WireError, which fails the call.
+// with one field packs as that field's bare value; a record with none packs as an empty array.
+// Unpacking reads element i (by index, not relative to the low bound) with conversion to the
+// field's type; elements past the last field are ignored, a missing one throws zn::rpc::WireError,
+// which fails the call.
 
 #include <cstdint>
 #include <QString>
@@ -15,6 +16,17 @@
 #include "shared/tcommandlist.h"
 
 // ---- requests
+
+// What a method without a request gets: nothing.
+struct TNoIn {
+    static constexpr auto Fields() { return std::make_tuple(); }
+};
+
+// The one text the connection test sends and gets back.
+struct TEchoString {
+    QString Value;
+    static constexpr auto Fields() { return std::make_tuple(&TEchoString::Value); }
+};
 
 struct TsmDlYz_In {
     QString ZtWjj;
@@ -148,6 +160,18 @@ struct TsmGetZtLst_Out {
     static constexpr auto Fields() { return std::make_tuple(&TsmGetZtLst_Out::ZtLst); }
 };
 
+// The operator names of an account set as one XML packet.
+struct TsmGetYhLb_Out {
+    QString Xml;
+    static constexpr auto Fields() { return std::make_tuple(&TsmGetYhLb_Out::Xml); }
+};
+
+// The next sync command queued for the session; no command when none is.
+struct TsmGetCmd_Out {
+    TCommandInfo Cmd;
+    static constexpr auto Fields() { return std::make_tuple(&TsmGetCmd_Out::Cmd); }
+};
+
 struct TsmDlYz_Out {
     QString Id;
     QString ReStr;
@@ -255,7 +279,7 @@ WireValue PackRecord(const Record& r)
     using namespace sccanshulei_detail;
     constexpr auto fields = Record::Fields();
     if constexpr (std::tuple_size_v<decltype(fields)> == 1) {
-        return WireValue(r.*std::get<0>(fields));
+        return packField(r.*std::get<0>(fields));
     } else {
         return std::apply(
             [&r](auto... member) { return WireValue::array(0, {packField(r.*member)...}); },
@@ -271,11 +295,11 @@ void UnpackRecord(const WireValue& v, Record& r)
     using namespace sccanshulei_detail;
     constexpr auto fields = Record::Fields();
     if constexpr (std::tuple_size_v<decltype(fields)> == 1) {
-        r.*std::get<0>(fields) = v.toString();
+        unpackField(v, r.*std::get<0>(fields));
     } else {
         std::apply(
             [&](auto... member) {
-                std::int32_t i = 0;
+                [[maybe_unused]] std::int32_t i = 0;
                 (unpackField(v.at(i++), r.*member), ...);
             },
             fields);
@@ -290,14 +314,11 @@ Record UnpackRecord(const WireValue& v)
     return r;
 }
 
-// ---- method catalogue
+// ---- names
 
-// Methods are called by their class-qualified name, e.g. "TServerMethods1.smDlYz".
+// Methods are called by their class-qualified name, e.g. "TServerMethods1.smDlYz"; the methods
+// are described in shared/remotemethods.h.
 inline constexpr const char* ServerMethodsClass = "TServerMethods1";
-inline constexpr const char* ServerMethodNames[] = {
-    "EchoString", "smGetZtLst",      "smGetCmd", "smGetYhLb", "smDlYz", "smGetSj",  "smGetSj2",
-    "smExCmd",    "smGetNewBianHao", "smDjbcA",  "smDjbcU",   "smDjSh", "smDjZfHf", "smDjSc",
-};
 
 inline QString QualifiedMethodName(const char* method)
 {

@@ -8,6 +8,7 @@
 #include "server/tservercontainer1.h"
 #include "serverfixture.h"
 #include "shared/inicaozuo.h"
+#include "shared/sccanshulei.h"
 
 using namespace zn::server;
 
@@ -53,6 +54,29 @@ TEST_F(Container, StartMakesMissingDatabasesAndRestarts)
     ASSERT_TRUE(container.Start(0));
     EXPECT_EQ(container.ModuleCount(), 1);  // the old service went with its methods object
     EXPECT_TRUE(connects(zn::test::kRpcPassword));
+}
+
+// The program's own list of what a stranger may call: the connection test, the account sets, the
+// operators of one and the login. Everything else waits for a login.
+TEST_F(Container, OnlyTheLoginMethodsRunBeforeLogin)
+{
+    container.SetAddress(QHostAddress::LocalHost);
+    ASSERT_TRUE(container.Start(0)) << container.ErrorText().toStdString();
+    const std::pair<const char*, bool> cases[] = {
+        {"EchoString", true},       {"smGetZtLst", true}, {"smGetYhLb", true}, {"smDlYz", true},
+        {"smGetCmd", false},        {"smGetSj", false},   {"smGetSj2", false}, {"smExCmd", false},
+        {"smGetNewBianHao", false}, {"smDjbcA", false},   {"smDjbcU", false},  {"smDjSh", false},
+        {"smDjZfHf", false},        {"smDjSc", false},
+    };
+    for (const auto& [method, open] : cases) {
+        RpcClient client;
+        ASSERT_TRUE(
+            client.connectToServer(zn::test::kLoopback, container.Port(), zn::test::kRpcPassword));
+        // Parameters no method can use: a method that runs answers with a fault of its own.
+        const auto r =
+            client.call(QualifiedMethodName(method), zn::rpc::WireValue::array(0, {{}, {}}));
+        EXPECT_EQ(r.error.contains(QStringLiteral("尚未登录")), !open) << method;
+    }
 }
 
 TEST(ServerSettings, PortAndSecretsDefaultWhenTheFileSaysNothing)

@@ -83,14 +83,14 @@ protected:
         u.Pass = Md5Hex(password);
         primed.YhOle = u.ToOle();
         WireValue out = PackRecord(primed);
-        EXPECT_TRUE(methods->smDlYz(PackRecord(TsmDlYz_In{folder}), out));
+        EXPECT_TRUE(methods->Serve<zn::remote::smDlYz>(PackRecord(TsmDlYz_In{folder}), out));
         return UnpackRecord<TsmDlYz_Out>(out);
     }
 
     TCommandInfo poll(const QString& id)
     {
         WireValue out;
-        EXPECT_TRUE(methods->smGetCmd(PackRecord(TsmGetCmd_In{id}), out));
+        EXPECT_TRUE(methods->Serve<zn::remote::smGetCmd>(PackRecord(TsmGetCmd_In{id}), out));
         return TCommandList::CmdInfoFromOle(out);
     }
 
@@ -114,7 +114,7 @@ protected:
                              openSql, table};
         WireValue out = PackRecord(TsmDjbcA_out{{}, {}, command(2001, "new")});
         Saved r;
-        r.ok = methods->smDjbcA(PackRecord(in), out);
+        r.ok = methods->Serve<zn::remote::smDjbcA>(PackRecord(in), out);
         r.out = UnpackRecord<TsmDjbcA_out>(out);
         return r;
     }
@@ -127,7 +127,8 @@ protected:
     {
         WireValue out(QStringLiteral("primed"));
         Preview p;
-        p.ok = methods->smGetNewBianHao(PackRecord(TsmGetNewBianHao_in{id, table}), out);
+        p.ok = methods->Serve<zn::remote::smGetNewBianHao>(
+            PackRecord(TsmGetNewBianHao_in{id, table}), out);
         p.reStr = UnpackRecord<TsmGetNewBianHao_Out>(out).ReStr;
         return p;
     }
@@ -191,23 +192,26 @@ Reply act(TServerMethods1& m, const TsmDlYz_Out& who, Action action, const QStri
             case Action::Update: {
                 const QStringList sql{
                     QStringLiteral("update shdzb set bz = 'changed' where lsh = '%1'").arg(lsh)};
-                return m.smDjbcU(
+                return m.Serve<zn::remote::smDjbcU>(
                     PackRecord(TsmDjbcU_in{who.Id, who.YhOle, qx, WireValue::stringArray(sql),
                                            openSql, table, lsh}),
                     out);
             }
             case Action::Audit:
             case Action::Withdraw:
-                return m.smDjSh(PackRecord(TsmDjSh_in{who.Id, who.YhOle, qx, lsh, table, openSql,
-                                                      action == Action::Audit}),
-                                out);
+                return m.Serve<zn::remote::smDjSh>(
+                    PackRecord(TsmDjSh_in{who.Id, who.YhOle, qx, lsh, table, openSql,
+                                          action == Action::Audit}),
+                    out);
             case Action::Void:
             case Action::MakeValid:
-                return m.smDjZfHf(PackRecord(TsmDjZfHf_in{who.Id, who.YhOle, qx, lsh, table,
-                                                          openSql, action == Action::MakeValid}),
-                                  out);
+                return m.Serve<zn::remote::smDjZfHf>(
+                    PackRecord(TsmDjZfHf_in{who.Id, who.YhOle, qx, lsh, table, openSql,
+                                            action == Action::MakeValid}),
+                    out);
             case Action::Delete:
-                return m.smDjSc(PackRecord(TsmDjSc_in{who.Id, who.YhOle, qx, lsh, table}), out);
+                return m.Serve<zn::remote::smDjSc>(
+                    PackRecord(TsmDjSc_in{who.Id, who.YhOle, qx, lsh, table}), out);
         }
         return false;
     };
@@ -237,7 +241,7 @@ TEST_F(Documents, KeptResultsLastUntilADocumentWriteCommits)
         const TsmGetSj_in in{reader.Id, reader.YhOle, 2,
                              WireValue::stringArray({"select count(*) from shdzbst where yx = 1"})};
         WireValue out;
-        EXPECT_TRUE(methods->smGetSj2(PackRecord(in), out));
+        EXPECT_TRUE(methods->Serve<zn::remote::smGetSj2>(PackRecord(in), out));
         return fromXml(UnpackRecord<TsmGetSj_Out>(out).JgData.at(0)).value(0, 0).toInt();
     };
     EXPECT_EQ(valid(), 0);
@@ -424,7 +428,7 @@ TEST_F(Documents, NewNoteFailures)
 
     const TsmDjbcA_in notAList{who.Id, who.YhOle, 1, WireValue("insert"), {}, "shdzbst"};
     WireValue out = PackRecord(TsmDjbcA_out{});
-    EXPECT_THROW(methods->smDjbcA(PackRecord(notAList), out), WireError);
+    EXPECT_THROW(methods->Serve<zn::remote::smDjbcA>(PackRecord(notAList), out), WireError);
 }
 
 TEST_F(Documents, EveryCellOfTheStateTable)
@@ -585,7 +589,7 @@ TEST_F(Documents, AChangeGuardedByTheRowVersionFindsTheNoteAsRead)
             QStringLiteral("insert into shdcb (lsh, xh, spmc) values ('G1', 1, '%1')")
                 .arg(QString::fromUtf8(remark))};
         WireValue out = PackRecord(TsmDjbcU_out{});
-        const bool ok = methods->smDjbcU(
+        const bool ok = methods->Serve<zn::remote::smDjbcU>(
             PackRecord(TsmDjbcU_in{who.Id, who.YhOle, 9, WireValue::stringArray(sql), WireValue(),
                                    QStringLiteral("shdzbst"), QStringLiteral("G1")}),
             out);
@@ -604,7 +608,7 @@ TEST_F(Documents, AChangeGuardedByTheRowVersionFindsTheNoteAsRead)
     const qint64 beforePayment = version();
     TsmExCmd_Out primed;
     WireValue out = PackRecord(primed);
-    ASSERT_TRUE(methods->smExCmd(
+    ASSERT_TRUE(methods->Serve<zn::remote::smExCmd>(
         PackRecord(TsmExCmd_in{
             who.Id, who.YhOle, 16,
             WireValue::stringArray({"update shdzb set yisje = 7 where lsh = 'G1'"}), WireValue()}),
@@ -638,9 +642,10 @@ TEST_F(Documents, OnlyTheEditorStampsTheEntryTime)
     ASSERT_EQ(entered(), longAgo);
     const auto exCmd = [&](std::uint8_t qx, const QString& sql) {
         WireValue out = PackRecord(TsmExCmd_Out{});
-        return methods->smExCmd(PackRecord(TsmExCmd_in{who.Id, who.YhOle, qx,
-                                                       WireValue::stringArray({sql}), WireValue()}),
-                                out);
+        return methods->Serve<zn::remote::smExCmd>(
+            PackRecord(
+                TsmExCmd_in{who.Id, who.YhOle, qx, WireValue::stringArray({sql}), WireValue()}),
+            out);
     };
     const struct {
         const char* name;
@@ -680,10 +685,10 @@ TEST_F(Documents, OnlyTheEditorStampsTheEntryTime)
         QStringLiteral("update shdzb set bz = 'edited', lrsj = current_timestamp where lsh = '%1'")
             .arg(lsh)};
     WireValue out = PackRecord(TsmDjbcU_out{});
-    ASSERT_TRUE(
-        methods->smDjbcU(PackRecord(TsmDjbcU_in{who.Id, who.YhOle, 9, WireValue::stringArray(edit),
-                                                WireValue(), QStringLiteral("shdzbst"), lsh}),
-                         out));
+    ASSERT_TRUE(methods->Serve<zn::remote::smDjbcU>(
+        PackRecord(TsmDjbcU_in{who.Id, who.YhOle, 9, WireValue::stringArray(edit), WireValue(),
+                               QStringLiteral("shdzbst"), lsh}),
+        out));
     EXPECT_GT(entered(), longAgo);
 }
 
@@ -778,6 +783,7 @@ TEST_F(Documents, ConcurrentSavesGetOneUnbrokenSequence)
     settings.address = QHostAddress::LocalHost;
     settings.port = 0;
     settings.password = QStringLiteral("57396148");
+    settings.preLoginMethods = zn::remote::PreLoginMethods();
     zn::rpc::RpcServer server(*methods, settings);
     ASSERT_TRUE(server.start()) << server.errorText().toStdString();
 

@@ -32,13 +32,14 @@ protected:
         u.Pass = Md5Hex(QString());
         primed.YhOle = u.ToOle();
         WireValue out = PackRecord(primed);
-        EXPECT_TRUE(methods->smDlYz(PackRecord(TsmDlYz_In{QStringLiteral("shop01")}), out));
+        EXPECT_TRUE(methods->Serve<zn::remote::smDlYz>(
+            PackRecord(TsmDlYz_In{QStringLiteral("shop01")}), out));
         return UnpackRecord<TsmDlYz_Out>(out);
     }
     std::pair<bool, TsmGetSj_Out> query(const TsmDlYz_Out& who, const QStringList& sql)
     {
         WireValue out;
-        const bool ok = methods->smGetSj2(
+        const bool ok = methods->Serve<zn::remote::smGetSj2>(
             PackRecord(TsmGetSj_in{who.Id, who.YhOle, 2, WireValue::stringArray(sql)}), out);
         return {ok, UnpackRecord<TsmGetSj_Out>(out)};
     }
@@ -49,7 +50,7 @@ protected:
         TsmExCmd_Out primed;
         primed.Cmd = cmd;
         WireValue out = PackRecord(primed);
-        const bool ok = methods->smExCmd(
+        const bool ok = methods->Serve<zn::remote::smExCmd>(
             PackRecord(TsmExCmd_in{who.Id, who.YhOle, qx, WireValue::stringArray(sql), openSql}),
             out);
         return {ok, UnpackRecord<TsmExCmd_Out>(out)};
@@ -57,7 +58,7 @@ protected:
     TCommandInfo poll(const QString& id)
     {
         WireValue out;
-        EXPECT_TRUE(methods->smGetCmd(PackRecord(TsmGetCmd_In{id}), out));
+        EXPECT_TRUE(methods->Serve<zn::remote::smGetCmd>(PackRecord(TsmGetCmd_In{id}), out));
         return TCommandList::CmdInfoFromOle(out);
     }
 

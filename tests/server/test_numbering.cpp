@@ -85,7 +85,7 @@ protected:
     QString preview(const QString& session)
     {
         WireValue out;
-        methods->smGetNewBianHao(
+        methods->Serve<zn::remote::smGetNewBianHao>(
             PackRecord(TsmGetNewBianHao_in{session, QStringLiteral("shdzbst")}), out);
         return UnpackRecord<TsmGetNewBianHao_Out>(out).ReStr;
     }
@@ -105,7 +105,8 @@ protected:
         u.Pass = Md5Hex(QString());
         primed.YhOle = u.ToOle();
         WireValue out = PackRecord(primed);
-        if (!methods->smDlYz(PackRecord(TsmDlYz_In{QStringLiteral("shop01")}), out))
+        if (!methods->Serve<zn::remote::smDlYz>(PackRecord(TsmDlYz_In{QStringLiteral("shop01")}),
+                                                out))
             return {};
         const auto in = UnpackRecord<TsmDlYz_Out>(out);
         yhOle = in.YhOle;
@@ -124,7 +125,7 @@ protected:
         TCommandInfo cmd;
         cmd.MessageID = 1134;
         WireValue out = PackRecord(TsmDjbcA_out{{}, {}, cmd});
-        const bool ok = methods->smDjbcA(PackRecord(in), out);
+        const bool ok = methods->Serve<zn::remote::smDjbcA>(PackRecord(in), out);
         const auto reply = UnpackRecord<TsmDjbcA_out>(out);
         return ok ? reply.Lsh : QStringLiteral("failed: ") + reply.ReStr;
     }

@@ -36,6 +36,7 @@ protected:
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
         settings.password = QStringLiteral("57396148");
+        settings.preLoginMethods = zn::remote::PreLoginMethods();
         server = std::make_unique<RpcServer>(*methods, settings);
         EXPECT_TRUE(server->start()) << server->errorText().toStdString();
     }

@@ -66,6 +66,7 @@ protected:
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
         settings.password = QStringLiteral("57396148");
+        settings.preLoginMethods = zn::remote::PreLoginMethods();
         server = std::make_unique<RpcServer>(*methods, settings);
         EXPECT_TRUE(server->start()) << server->errorText().toStdString();
         EXPECT_TRUE(client.connectToServer(zn::test::kLoopback, server->port(), settings.password));
@@ -392,7 +393,7 @@ TEST_F(ReplyTexts, AConflictWithAnotherWriterReadsInChinese)
                     {QStringLiteral("update shdzb set yisje = 2 where lsh = '%1'").arg(kNote)}),
                 WireValue()};
             WireValue reply = PackRecord(TsmExCmd_Out{});
-            ok = methods->smExCmd(PackRecord(in), reply);
+            ok = methods->Serve<zn::remote::smExCmd>(PackRecord(in), reply);
             out = UnpackRecord<TsmExCmd_Out>(reply);
         });
         const bool waited = zn::test::waitUntil(waiting);

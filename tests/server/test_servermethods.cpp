@@ -71,7 +71,7 @@ protected:
         primed.YhOle = u.ToOle();
         WireValue out = PackRecord(primed);
         Login r;
-        r.ok = methods->smDlYz(PackRecord(TsmDlYz_In{folder}), out);
+        r.ok = methods->Serve<zn::remote::smDlYz>(PackRecord(TsmDlYz_In{folder}), out);
         r.out = UnpackRecord<TsmDlYz_Out>(out);
         return r;
     }
@@ -88,7 +88,8 @@ protected:
     {
         TsmGetSj_in in{who.Id, who.YhOle, qx, sql};
         WireValue out;
-        ok = xml ? methods->smGetSj2(PackRecord(in), out) : methods->smGetSj(PackRecord(in), out);
+        ok = xml ? methods->Serve<zn::remote::smGetSj2>(PackRecord(in), out)
+                 : methods->Serve<zn::remote::smGetSj>(PackRecord(in), out);
         return UnpackRecord<TsmGetSj_Out>(out);
     }
 
@@ -101,14 +102,14 @@ protected:
         primed.Cmd.MessageID = messageId;
         primed.Cmd.Par1 = WireValue("spzl");
         WireValue out = PackRecord(primed);
-        ok = methods->smExCmd(PackRecord(in), out);
+        ok = methods->Serve<zn::remote::smExCmd>(PackRecord(in), out);
         return UnpackRecord<TsmExCmd_Out>(out);
     }
 
     TCommandInfo poll(const QString& id)
     {
         WireValue out;
-        EXPECT_TRUE(methods->smGetCmd(PackRecord(TsmGetCmd_In{id}), out));
+        EXPECT_TRUE(methods->Serve<zn::remote::smGetCmd>(PackRecord(TsmGetCmd_In{id}), out));
         return TCommandList::CmdInfoFromOle(out);
     }
 
@@ -133,20 +134,22 @@ TEST_F(Methods, ModuleCounterFollowsTheObject)
 TEST_F(Methods, ListsWorkWithoutASession)
 {
     WireValue out;
-    ASSERT_TRUE(methods->smGetZtLst(out));
+    ASSERT_TRUE(methods->Serve<zn::remote::smGetZtLst>(out));
     const MemDataSet sets = fromXml(out);
     ASSERT_EQ(sets.rowCount(), 2);
     EXPECT_EQ(sets.value(0, sets.fieldIndex(QStringLiteral("ZTDIR"))).toString(),
               QStringLiteral("shop01"));
 
     WireValue users;
-    ASSERT_TRUE(methods->smGetYhLb(PackRecord(TsmGetYhLb_In{QStringLiteral("shop01")}), users));
+    ASSERT_TRUE(methods->Serve<zn::remote::smGetYhLb>(
+        PackRecord(TsmGetYhLb_In{QStringLiteral("shop01")}), users));
     const MemDataSet names = fromXml(users);
     ASSERT_EQ(names.rowCount(), 2);  // 李四 may not log in
     EXPECT_EQ(names.fieldCount(), 1);
 
     WireValue untouched("primed");
-    EXPECT_FALSE(methods->smGetYhLb(PackRecord(TsmGetYhLb_In{QStringLiteral("nope")}), untouched));
+    EXPECT_FALSE(methods->Serve<zn::remote::smGetYhLb>(
+        PackRecord(TsmGetYhLb_In{QStringLiteral("nope")}), untouched));
     EXPECT_EQ(untouched, WireValue("primed"));
 }
 
@@ -295,9 +298,9 @@ TEST_F(Methods, StatementListsMustBeArrays)
     EXPECT_THROW(getSj(who, 2, WireValue("select 1 from xtsz"), ok), WireError);
     TsmExCmd_in in{who.Id, who.YhOle, 2, WireValue("delete from spzl"), WireValue()};
     WireValue out = PackRecord(TsmExCmd_Out{});
-    EXPECT_THROW(methods->smExCmd(PackRecord(in), out), WireError);
+    EXPECT_THROW(methods->Serve<zn::remote::smExCmd>(PackRecord(in), out), WireError);
     WireValue shortRecord = WireValue::array(0, {who.Id, who.YhOle});
-    EXPECT_THROW(methods->smGetSj2(shortRecord, out), WireError);
+    EXPECT_THROW(methods->Serve<zn::remote::smGetSj2>(shortRecord, out), WireError);
 }
 
 TEST_F(Methods, GuardsCheckSessionUserAndPermission)
@@ -408,8 +411,8 @@ TEST_F(Methods, AFailingSyncQueryStandsButRelaysNothing)
 TEST_F(Methods, PollingADiscardedSessionLeavesTheReplyAlone)
 {
     WireValue out("primed");
-    EXPECT_FALSE(
-        methods->smGetCmd(PackRecord(TsmGetCmd_In{QStringLiteral("gone000000000000")}), out));
+    EXPECT_FALSE(methods->Serve<zn::remote::smGetCmd>(
+        PackRecord(TsmGetCmd_In{QStringLiteral("gone000000000000")}), out));
     EXPECT_EQ(out, WireValue("primed"));
 }
 

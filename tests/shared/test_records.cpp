@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shared/remotemethods.h"
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
@@ -151,5 +152,15 @@ TEST(Records, CommandsTravelInsideReplies)
 TEST(Records, QualifiedMethodNames)
 {
     EXPECT_EQ(QualifiedMethodName("smDlYz"), QStringLiteral("TServerMethods1.smDlYz"));
-    EXPECT_EQ(std::size(ServerMethodNames), 14u);
+}
+
+// The server dispatches by name to the first description that has it: a description copied
+// without its name changed would shadow another method.
+TEST(Records, EveryMethodHasANameOfItsOwn)
+{
+    QStringList names;
+    zn::remote::ForEachMethod(
+        [&names](auto method) { names << zn::remote::Qualified<decltype(method)>(); });
+    EXPECT_EQ(names.size(), 14);
+    EXPECT_EQ(names.removeDuplicates(), 0);
 }

@@ -70,7 +70,7 @@ TFrmZuCuangKou::TFrmZuCuangKou(TDm1& dm, const QString& homeDir, QWidget* parent
     BuildStatusBar();
     BuildMenu();
     TFrmBase::SetPageHost(this);
-    connect(&fDm, &TDm1::ConnectionLost, this, &TFrmZuCuangKou::CmdGetThreadQuit);
+    connect(&fDm.Bus(), &CommandBus::ConnectionLost, this, &TFrmZuCuangKou::CmdGetThreadQuit);
 }
 
 TFrmZuCuangKou::~TFrmZuCuangKou()
@@ -461,7 +461,7 @@ void TFrmZuCuangKou::closeEvent(QCloseEvent* event)
     }
     {
         const BusyShown busy(Panel1, QStringLiteral("正在退出系统。。。"));
-        fDm.StopCmdThread();
+        fDm.Bus().StopCmdThread();
     }
     for (QMdiSubWindow* sub : fPageArea->subWindowList()) {
         if (QWidget* page = sub->widget())

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
+#include "client/core/commandbus.h"
+#include "client/core/serverconnector.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/rpc/rpcclient.h"
 #include "shared/tcommandlist.h"
@@ -19,10 +17,12 @@
 class QWidget;
 namespace zn::client {
 
-class TGetCmdThread;
+struct TRemoteHandling;
+template <class M>
 struct TRemoteOp;
 
-// The client's data module: its only way to the server, and its queue of sync commands.
+// The client's data module: its only way to the server. It owns the connection to the server
+// (ServerConnector, with the server-settings dialog) and the sync-command bus (CommandBus).
 //
 // Every operation reconnects first (the server keeps the session by fClientID, not by
 // connection), sets the progress text on TiShi, calls the remote method and reports failures
@@ -30,14 +30,8 @@ struct TRemoteOp;
 // panel, a QLabel or any widget with a "text" property, or nullptr; it is repainted when
 // visible, and showing or hiding it is the caller's business (but dmConToServer hides it while
 // the settings dialog is up). A statement list is one SQL statement per element; an empty
-// OpenSql list sends no refresh statements.
-//
-// Successful writes queue the command of their reply; the polling thread started by a
-// successful login queues the commands of the other clients. Every 300 ms the queue is applied,
-// oldest first, as many commands as fit in a small time budget: command 1140 for the current
-// operator replaces its permission string, 1138 reloads the system settings, 1142 (commands
-// were lost) reads both again, and every command goes to ExecuteCmd of every open TFrmBase
-// (TFrmBase::OpenForms()), where lists reload their page on 1142.
+// OpenSql list sends no refresh statements. Successful writes queue the command of their reply
+// on the bus, and a successful login starts the bus's polling thread.
 //
 // Everything here runs on the main thread. Create one before the main window; Dm1() finds it.
 class TDm1 : public QObject {
@@ -49,10 +43,9 @@ public:
 
     // Network edition: always true; forms hide single-user features.
     bool IsWangLuo = true;
-    // Local queue of sync commands, shared with the polling thread (it locks itself).
-    TCommandList fCmdList;
     // The session id from the server; empty before login.
     const QString& ClientID() const { return fClientID; }
+    CommandBus& Bus() { return fBus; }
 
     // The server-settings dialog loop: true once connected, false when the user cancels.
     bool dmConToServer(QWidget* TiShi);
@@ -103,62 +96,32 @@ public:
     bool dmSanCuZangTao(const QString& /*ZtName*/) { return true; }
     bool dmXiuGaiGuanLiMiMa() { return true; }
 
-    // Applies queued commands in arrival order until the queue is empty or budgetMs has
-    // passed (at least one). Returns how many were applied. The timer calls it every 300 ms.
-    int DispatchCommands(int budgetMs);
-    // Stops or restarts the 300 ms dispatch (tests; the queue keeps filling).
-    void SetDispatchEnabled(bool enabled);
-
-    // For closing: asks the polling thread to stop and waits, processing events meanwhile.
-    void StopCmdThread();
-    bool IsCmdThreadRunning() const { return XianCenCunZai; }
-    const TGetCmdThread* CmdThread() const { return fCmdThread.get(); }
     // Connections the calls have opened so far; they keep one while the server does.
-    int ConnectionsMade() const { return fConnectionsMade; }
-    // Wait of the polling thread when nothing was queued; applies from the next login.
-    void SetPollIntervalMs(int ms) { fPollIntervalMs = ms; }
+    int ConnectionsMade() const { return fConnector.ConnectionsMade(); }
 
-signals:
-    // Message 1129: the polling thread lost the server and has ended. Delivered on the main
-    // thread; the main window's CmdGetThreadQuit handles it.
-    void ConnectionLost();
+    // The bus's, for the window tests that hold the dispatch or shorten the polling.
+    void SetDispatchEnabled(bool enabled) { fBus.SetDispatchEnabled(enabled); }
+    int DispatchCommands(int budgetMs) { return fBus.DispatchCommands(budgetMs); }
+    void SetPollIntervalMs(int ms) { fBus.SetPollIntervalMs(ms); }
 
 private:
     enum class CallEnd { NotConnected, Done, Refused, Failed };
 
-    template <class Out>
-    CallEnd Remote(const TRemoteOp& op, QWidget* TiShi, const std::optional<WireValue>& in,
-                   Out& out, QString* ReStr, const std::function<void()>& onDone = {});
-    CallEnd Call(const TRemoteOp& op, QWidget* TiShi, const std::optional<WireValue>& in,
-                 const WireValue& primed, WireValue& reply);
-    bool Connect(const TRemoteOp& op, QWidget* TiShi);
-    bool ConnectSqlCon1(const QString& host);
-    QString ServerHost(bool resolveAgain);
-    void ReportRefusal(const TRemoteOp& op, const QString& replyReStr, QString* ReStr);
-    void ReportException(const TRemoteOp& op, const QString& detail, QString* ReStr);
+    template <class M>
+    CallEnd Remote(const TRemoteOp<M>& op, QWidget* TiShi, const typename M::In& in,
+                   typename M::Out& out, QString* ReStr, const std::function<void()>& onDone = {});
+    // False when no connection could be had; throws VkError for a failed call.
+    bool Call(const TRemoteHandling& op, QWidget* TiShi, const QString& method,
+              const WireValue& params, zn::rpc::RpcResult& reply);
+    void ReportRefusal(const TRemoteHandling& op, const QString& replyReStr, QString* ReStr);
+    void ReportException(const TRemoteHandling& op, const QString& detail, QString* ReStr);
     void Log(const QString& detail, qint64 errorNumber);
 
     void StartSession(const WireValue& YhOle);
-    void StartCmdThread();
-    void Timer1Timer();
-    void ApplyGlobalCommand(const TCommandInfo& Cmd);
-    // After commands were lost: what the client keeps of the server's state is read again.
-    void CatchUp();
 
-    zn::rpc::RpcClient SqlCon1;
-    QTimer Timer1;
     QString fClientID;
-    // The address of the last connection, cloned for the polling thread.
-    QString fHost;
-    quint16 fPort = 0;
-    int fConnectionsMade = 0;
-    QString fResolvedName;
-    QString fResolvedHost;
-    std::atomic<bool> XianCenCunZai{false};
-    std::atomic<bool> XianCenSouDonZonZhi{false};
-    int fPollIntervalMs = 1000;
-    bool fDispatchEnabled = true;
-    std::unique_ptr<TGetCmdThread> fCmdThread;
+    ServerConnector fConnector;
+    CommandBus fBus;
 };
 
 // The program's data module (the first one created and still alive); nullptr when none.

@@ -9,6 +9,7 @@
 #include <QVariantHash>
 
 #include "platform/dataset/decimal.h"
+#include "shared/contract.h"
 #include "shared/tcols_vk.h"
 
 namespace zn::client {
@@ -16,9 +17,8 @@ namespace zn::client {
 // The statements the delivery-note editor reads and saves a note with, apart from its controls
 // so that a load tool sends exactly what the editor sends.
 
-// What the server replaces in a new note's statements with the serial and number it draws.
-inline constexpr char kSerialPlaceholder[] = "||L|S|H||";
-inline constexpr char kNumberPlaceholder[] = "||D|J|B|H||";
+using ::kNumberPlaceholder;
+using ::kSerialPlaceholder;
 
 // ---- the header's fields
 

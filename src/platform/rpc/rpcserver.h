@@ -76,10 +76,8 @@ struct RpcServerSettings {
     // The calls before login are small; a compressed bomb stops at the payload limit.
     WireLimits preLoginLimits{64 * kKiB, 256 * kKiB, 32, 16 * 1024};
     WireLimits callLimits{8 * kMiB, 16 * kMiB, 32, 1024 * 1024};
-    // The only methods a connection may call before login.
-    QStringList preLoginMethods{
-        QStringLiteral("TServerMethods1.EchoString"), QStringLiteral("TServerMethods1.smGetZtLst"),
-        QStringLiteral("TServerMethods1.smGetYhLb"), QStringLiteral("TServerMethods1.smDlYz")};
+    // The only methods a connection may call before login; the program names its own.
+    QStringList preLoginMethods;
 
     // Payloads of largeDecodeThreshold bytes or more, summed over all connections while they
     // are decoded and their call runs, stay within largeDecodeBudget; a frame that does not fit

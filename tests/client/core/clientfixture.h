@@ -19,6 +19,7 @@
 #include "server/serverclass.h"
 #include "server/tservercontainer1.h"
 #include "serverfixture.h"
+#include "shared/remotemethods.h"
 #include "shared/widgets/my_dlgbox.h"
 #include "whenmodal.h"
 
@@ -92,6 +93,7 @@ public:
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
         settings.password = QLatin1String(kDefaultConnectionPassword);
+        settings.preLoginMethods = zn::remote::PreLoginMethods();
         m_server = std::make_unique<zn::rpc::RpcServer>(*this, settings);
         m_server->start();
     }

@@ -23,6 +23,7 @@
 #include "platform/rpc/rpcserver.h"
 #include "shared/contract.h"
 #include "shared/gonyoumukuai.h"
+#include "shared/remotemethods.h"
 #include "shared/sccanshulei.h"
 #include "shared/tuser.h"
 
@@ -63,6 +64,7 @@ public:
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
         settings.password = QLatin1String(kDefaultConnectionPassword);
+        settings.preLoginMethods = zn::remote::PreLoginMethods();
         m_server = std::make_unique<zn::rpc::RpcServer>(*this, settings);
         m_server->start();
     }
@@ -204,7 +206,7 @@ public:
         const QString method =
             qualified.startsWith(prefix) ? qualified.mid(prefix.size()) : qualified;
         const std::lock_guard lock(m_mutex);
-        if (method == u"smGetCmd") {
+        if (is<zn::remote::smGetCmd>(method)) {
             const TCommandInfo next =
                 m_commands.isEmpty() ? TCommandInfo() : m_commands.takeFirst();
             return success(true, params.at(0), TCommandList::CmdInfoToOle(next));
@@ -233,6 +235,12 @@ private:
         QString method;
         QString reStr;
     };
+
+    template <class M>
+    static bool is(const QString& method)
+    {
+        return method == QLatin1String(M::Name);
+    }
 
     // The statements of a request, normalised: what is recorded and matched.
     static QStringList texts(const zn::rpc::WireValue& list)
@@ -277,50 +285,50 @@ private:
     {
         const zn::rpc::WireValue in = params.at(0);
         const QString& m = call.method;
-        if (m == u"smDlYz")
+        if (is<zn::remote::smDlYz>(m))
             return logIn(call, in, params.at(1));
-        if (m == u"smGetSj" || m == u"smGetSj2")
-            return query(call, in, m == u"smGetSj");
-        if (m == u"smGetNewBianHao") {
+        if (is<zn::remote::smGetSj>(m) || is<zn::remote::smGetSj2>(m))
+            return query(call, in, is<zn::remote::smGetSj>(m));
+        if (is<zn::remote::smGetNewBianHao>(m)) {
             const auto r = UnpackRecord<TsmGetNewBianHao_in>(in);
             call.table = r.StName;
             const std::optional<QString> failure = takeFailure(m);
             call.reStr = failure.value_or(m_newNumber);
             return success(!failure, in, PackRecord(TsmGetNewBianHao_Out{call.reStr}));
         }
-        if (m == u"smExCmd") {
+        if (is<zn::remote::smExCmd>(m)) {
             const auto r = UnpackRecord<TsmExCmd_in>(in);
             call.statements = texts(r.ExeSql);
             return write(call, in, params.at(1), r.User, r.NeedQx, r.OpenSql);
         }
-        if (m == u"smDjbcA") {
+        if (is<zn::remote::smDjbcA>(m)) {
             const auto r = UnpackRecord<TsmDjbcA_in>(in);
             call.statements = texts(r.ExeSql);
             call.table = r.StName;
             return write(call, in, params.at(1), r.User, r.NeedQx, r.OpenSql);
         }
-        if (m == u"smDjbcU") {
+        if (is<zn::remote::smDjbcU>(m)) {
             const auto r = UnpackRecord<TsmDjbcU_in>(in);
             call.statements = texts(r.ExeSql);
             call.table = r.StName;
             call.lsh = r.Lsh;
             return write(call, in, params.at(1), r.User, r.NeedQx, r.OpenSql);
         }
-        if (m == u"smDjSh") {
+        if (is<zn::remote::smDjSh>(m)) {
             const auto r = UnpackRecord<TsmDjSh_in>(in);
             call.lsh = r.Lsh;
             call.table = r.Tbname;
             call.flag = r.IsSenHe;
             return write(call, in, params.at(1), r.User, r.NeedQx, r.OpenSql);
         }
-        if (m == u"smDjZfHf") {
+        if (is<zn::remote::smDjZfHf>(m)) {
             const auto r = UnpackRecord<TsmDjZfHf_in>(in);
             call.lsh = r.Lsh;
             call.table = r.Tbname;
             call.flag = r.YouXiao;
             return write(call, in, params.at(1), r.User, r.NeedQx, r.OpenSql);
         }
-        if (m == u"smDjSc") {
+        if (is<zn::remote::smDjSc>(m)) {
             const auto r = UnpackRecord<TsmDjSc_in>(in);
             call.lsh = r.Lsh;
             call.table = r.Tbname;
@@ -386,7 +394,7 @@ private:
         call.needQx = needQx;
         call.operatorName = operatorOf(user);
         call.openStatements = texts(openSql);
-        const bool isNew = call.method == u"smDjbcA";
+        const bool isNew = is<zn::remote::smDjbcA>(call.method);
         TCommandInfo cmd;
         QString reStr;
         if (isNew) {

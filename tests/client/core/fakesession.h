@@ -46,7 +46,7 @@ public:
             boxes = std::make_unique<BoxRecorder>(*options.boxAnswer);
         dm = std::make_unique<zn::client::TDm1>();
         // Commands reach the windows only when a test dispatches them.
-        dm->SetDispatchEnabled(false);
+        dm->Bus().SetDispatchEnabled(false);
         if (!options.operatorName.isEmpty() && !FakeClientHome::logIn(*dm, options.operatorName))
             return false;
         remote->clearCalls();
@@ -63,8 +63,8 @@ public:
     }
 
     // The data module's command queue, for tests that queue or deliver commands by hand.
-    TCommandList& commands() { return dm->fCmdList; }
-    int dispatchCommands(int budgetMs = 1000) { return dm->DispatchCommands(budgetMs); }
+    TCommandList& commands() { return dm->Bus().Queue(); }
+    int dispatchCommands(int budgetMs = 1000) { return dm->Bus().DispatchCommands(budgetMs); }
 
     std::unique_ptr<FakeRemote> remote;
     std::unique_ptr<FakeClientHome> home;

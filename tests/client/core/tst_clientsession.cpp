@@ -79,7 +79,7 @@ void TstClientSession::fromStartUpToLostServer()
     QCOMPARE(ZtInfo().DirName, kShopFolder);
     QCOMPARE(CurrentUser().Name, kDefaultEmployee);
     QCOMPARE(CurrentUser().QuanXian, kAllowed);
-    QVERIFY(dm.IsCmdThreadRunning());
+    QVERIFY(dm.Bus().IsCmdThreadRunning());
     QCOMPARE(w.StatusText(0), QStringLiteral("当前账套：") + kShopName);
     QCOMPARE(w.StatusText(1), QStringLiteral("登录操作员：") + kDefaultEmployee);
     QCOMPARE(w.PageControl()->count(), 1);
@@ -109,10 +109,10 @@ void TstClientSession::fromStartUpToLostServer()
     QVERIFY(dm.dmExcSql(
         {QStringLiteral("update ygzl set qx = '%1' where ygxm = '默认员工'").arg(changed)}, {},
         reStr, w.BusyPanel(), cmd, 4));
-    QCOMPARE(dm.fCmdList.GetCmdCount(), 1);
+    QCOMPARE(dm.Bus().Queue().GetCmdCount(), 1);
     QCOMPARE(CurrentUser().QuanXian, kAllowed);
     QTRY_COMPARE_WITH_TIMEOUT(CurrentUser().QuanXian, changed, kPatience);
-    QCOMPARE(dm.fCmdList.GetCmdCount(), 1);
+    QCOMPARE(dm.Bus().Queue().GetCmdCount(), 1);
     QVERIFY(!CurrentUser().GetQuanXian(8));
     QCOMPARE(PermissionsInDatabase(*second), changed);
     second.reset();
@@ -123,7 +123,7 @@ void TstClientSession::fromStartUpToLostServer()
     QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), kPatience);
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("到服务器的连接被断开！")});
     QCOMPARE(boxes.shown[0].kind, BoxKind::Info);
-    QVERIFY(!dm.IsCmdThreadRunning());
+    QVERIFY(!dm.Bus().IsCmdThreadRunning());
     QVERIFY(!ConfirmClose());
 }
 

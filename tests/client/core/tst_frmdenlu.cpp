@@ -174,7 +174,7 @@ void TstFrmDenLu::refusedLoginShowsTheServersText()
     QCOMPARE(boxes->texts(), QStringList{QStringLiteral("用户密码错误！")});
     QVERIFY(!d.CanLogin);
     QVERIFY(d.isVisible());
-    QVERIFY(!dm->IsCmdThreadRunning());
+    QVERIFY(!dm->Bus().IsCmdThreadRunning());
 }
 
 void TstFrmDenLu::loginStoresTheOptions()
@@ -197,7 +197,7 @@ void TstFrmDenLu::loginStoresTheOptions()
              QStringLiteral("1"));
     QCOMPARE(ReadIniString(QStringLiteral("chkAutoFill"), kSection, ini, QString()),
              QStringLiteral("0"));
-    dm->StopCmdThread();
+    dm->Bus().StopCmdThread();
 }
 
 QTEST_MAIN(TstFrmDenLu)

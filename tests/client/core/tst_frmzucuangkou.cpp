@@ -552,7 +552,7 @@ void TstFrmZuCuangKou::lostConnectionOffersTheServerSettings()
         busyHidden = !w->BusyPanel()->isVisible();
         clickChild(d, "btn1");
     });
-    emit dm->ConnectionLost();
+    emit dm->Bus().ConnectionLost();
     QCOMPARE(boxes->texts(), QStringList{QStringLiteral("到服务器的连接被断开！")});
     QCOMPARE(boxes->shown[0].kind, BoxKind::Info);
     QVERIFY(busyHidden);  // the settings dialog loop hides it while the dialog is up
@@ -566,7 +566,7 @@ void TstFrmZuCuangKou::lostConnectionWithoutReconnectCloses()
     auto w = NewWindow();
     w->show();
     whenModal<TfrmFuWuQiPeiZhi>([](TfrmFuWuQiPeiZhi* d) { clickChild(d, "btn2"); });
-    emit dm->ConnectionLost();
+    emit dm->Bus().ConnectionLost();
     QVERIFY(!w->isVisible());
     QCOMPARE(boxes->texts(), QStringList{QStringLiteral("到服务器的连接被断开！")});
     QVERIFY(!ConfirmClose());

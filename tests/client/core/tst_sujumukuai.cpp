@@ -18,6 +18,7 @@
 #include "remotelogin.h"
 #include "shared/gonyoumukuai.h"
 #include "shared/inicaozuo.h"
+#include "shared/remotemethods.h"
 #include "shared/sccanshulei.h"
 
 using namespace zn::client;
@@ -85,9 +86,9 @@ public:
     {
         const TsmExCmd_in in{who.Id, who.YhOle, QxNone, WireValue::stringArray({}),
                              WireValue::fromInt32(0)};
-        const auto r =
-            rpc.call(QualifiedMethodName("smExCmd"),
-                     WireValue::array(0, {PackRecord(in), PackRecord(TsmExCmd_Out{{}, cmd})}));
+        using zn::remote::smExCmd;
+        const auto r = rpc.call(zn::remote::Qualified<smExCmd>(),
+                                zn::remote::CallParams<smExCmd>(in, TsmExCmd_Out{{}, cmd}));
         return r.ok && r.result.toBool();
     }
 
@@ -383,7 +384,7 @@ void TstSuJuMuKuai::operations()
     QCOMPARE(panel.text(), progress);
     QCOMPARE(boxes->texts(), box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(ClientHome::loggedNumbers(), logged ? QList<qint64>{logged} : QList<qint64>());
-    QCOMPARE(dm->fCmdList.GetCmdCount(), queued);
+    QCOMPARE(dm->Bus().Queue().GetCmdCount(), queued);
 }
 
 void TstSuJuMuKuai::missingPermissionIsShownAsARefusal_data()
@@ -515,7 +516,7 @@ void TstSuJuMuKuai::loginStartsTheSession()
     QCOMPARE(dm->ClientID().size(), 16);
     QCOMPARE(CurrentUser().Name, kDefaultEmployee);
     QCOMPARE(CurrentUser().QuanXian, QString(67, QLatin1Char('1')));
-    QVERIFY(dm->IsCmdThreadRunning());
+    QVERIFY(dm->Bus().IsCmdThreadRunning());
     QVERIFY(dm->IsWangLuo);
 }
 
@@ -531,15 +532,15 @@ void TstSuJuMuKuai::writeQueuesOneCommandHereAndOneOnTheOtherClient()
     QVERIFY(dm->dmExcSql({QStringLiteral("update xtsz set gsm = '乙'")},
                          {QStringLiteral("select gsm from xtsz")}, reStr, nullptr,
                          command(1135, QStringLiteral("xtsz")), 3));
-    QCOMPARE(dm->fCmdList.GetCmdCount(), 1);
+    QCOMPARE(dm->Bus().Queue().GetCmdCount(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(other.cmds.GetCmdCount(), 1, kPatience);
     QTest::qWait(1500);  // longer than one poll of either thread
-    QCOMPARE(dm->fCmdList.GetCmdCount(), 1);
+    QCOMPARE(dm->Bus().Queue().GetCmdCount(), 1);
     QCOMPARE(other.cmds.GetCmdCount(), 1);
 
     TCommandInfo mine;
     TCommandInfo theirs;
-    QVERIFY(dm->fCmdList.GetFirstCommand(mine));
+    QVERIFY(dm->Bus().Queue().GetFirstCommand(mine));
     QVERIFY(other.cmds.GetFirstCommand(theirs));
     QCOMPARE(theirs.MessageID, 1135);
     QCOMPARE(theirs.Par1.toString(), QStringLiteral("xtsz"));
@@ -599,7 +600,7 @@ void TstSuJuMuKuai::noCommandFromAReplyStillReachesTheForms()
     QVERIFY(dm->dmExcSql({QStringLiteral("update xtsz set gsm = 'y'")},
                          {QStringLiteral("select * from no_such_table")}, reStr, nullptr,
                          command(1135, QStringLiteral("xtsz")), 3));
-    QCOMPARE(dm->fCmdList.GetCmdCount(), 1);
+    QCOMPARE(dm->Bus().Queue().GetCmdCount(), 1);
     QCOMPARE(dm->DispatchCommands(1000), 1);
     QCOMPARE(form.got, QList<int>{-1});
 }
@@ -608,9 +609,9 @@ void TstSuJuMuKuai::pollingReconnectsAfterAServerRestart()
 {
     // Long pauses leave time to restart the server (a quarter second here) between two polls.
     dm->SetPollIntervalMs(3000);
-    QSignalSpy lost(dm.get(), &TDm1::ConnectionLost);
+    QSignalSpy lost(&dm->Bus(), &CommandBus::ConnectionLost);
     QVERIFY(logIn(*dm));
-    const TGetCmdThread* thread = dm->CmdThread();
+    const TGetCmdThread* thread = dm->Bus().CmdThread();
     QTRY_VERIFY_WITH_TIMEOUT(thread->Polls() >= 1, kPatience);
     const int polls = thread->Polls();
     QTRY_VERIFY_WITH_TIMEOUT(thread->Polls() > polls, kPatience);
@@ -619,7 +620,7 @@ void TstSuJuMuKuai::pollingReconnectsAfterAServerRestart()
     // The old connection is gone, then the new server does not know the session: each failed
     // fetch is followed by a successful reconnection.
     QTRY_VERIFY_WITH_TIMEOUT(thread->Reconnections() >= 2, kPatience);
-    QVERIFY(dm->IsCmdThreadRunning());
+    QVERIFY(dm->Bus().IsCmdThreadRunning());
     QCOMPARE(lost.count(), 0);
 }
 
@@ -646,25 +647,25 @@ void TstSuJuMuKuai::callsKeepTheirConnectionAndReplaceADroppedOne()
 
 void TstSuJuMuKuai::lostServerReportsMessage1129()
 {
-    QSignalSpy lost(dm.get(), &TDm1::ConnectionLost);
+    QSignalSpy lost(&dm->Bus(), &CommandBus::ConnectionLost);
     QVERIFY(logIn(*dm));
     server->stop();
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kPatience);
-    QVERIFY(!dm->IsCmdThreadRunning());
+    QVERIFY(!dm->Bus().IsCmdThreadRunning());
 }
 
 void TstSuJuMuKuai::stopEndsThePollingThreadPromptly()
 {
     dm->SetPollIntervalMs(600000);
     QVERIFY(logIn(*dm));
-    QTRY_VERIFY_WITH_TIMEOUT(dm->CmdThread()->Polls() >= 1, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(dm->Bus().CmdThread()->Polls() >= 1, kPatience);
     QElapsedTimer clock;
     clock.start();
-    dm->StopCmdThread();
+    dm->Bus().StopCmdThread();
     // Far below the ten-minute pause the thread was in.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!dm->IsCmdThreadRunning());
-    QVERIFY(dm->CmdThread() == nullptr);
+    QVERIFY(!dm->Bus().IsCmdThreadRunning());
+    QVERIFY(dm->Bus().CmdThread() == nullptr);
 }
 
 void TstSuJuMuKuai::dispatchAppliesTheQueueInOrderWithinTheBudget()
@@ -673,12 +674,12 @@ void TstSuJuMuKuai::dispatchAppliesTheQueueInOrderWithinTheBudget()
     RecordingForm form;
     QList<int> sent;
     for (int i = 0; i < 100; ++i) {
-        dm->fCmdList.AddCommand(command(2000 + i));
+        dm->Bus().Queue().AddCommand(command(2000 + i));
         sent << 2000 + i;
     }
     QCOMPARE(dm->DispatchCommands(60000), 100);
     QCOMPARE(form.got, sent);
-    QCOMPARE(dm->fCmdList.GetCmdCount(), 0);
+    QCOMPARE(dm->Bus().Queue().GetCmdCount(), 0);
 }
 
 void TstSuJuMuKuai::dispatchAppliesAtLeastOneCommandPerTick()
@@ -686,9 +687,9 @@ void TstSuJuMuKuai::dispatchAppliesAtLeastOneCommandPerTick()
     dm->SetDispatchEnabled(false);
     RecordingForm form;
     for (int id : {2001, 2002, 2003})
-        dm->fCmdList.AddCommand(command(id));
+        dm->Bus().Queue().AddCommand(command(id));
     QCOMPARE(dm->DispatchCommands(0), 1);
-    QCOMPARE(dm->fCmdList.GetCmdCount(), 2);
+    QCOMPARE(dm->Bus().Queue().GetCmdCount(), 2);
     QCOMPARE(form.got, QList<int>{2001});
 }
 
@@ -706,8 +707,8 @@ void TstSuJuMuKuai::timerReachesEveryOpenForm()
     closedPage.close();
 
     for (int id : {2001, 2002})
-        dm->fCmdList.AddCommand(command(id));
-    QTRY_COMPARE_WITH_TIMEOUT(dm->fCmdList.GetCmdCount(), 0, kPatience);
+        dm->Bus().Queue().AddCommand(command(id));
+    QTRY_COMPARE_WITH_TIMEOUT(dm->Bus().Queue().GetCmdCount(), 0, kPatience);
     QCOMPARE(page.got, (QList<int>{2001, 2002}));
     QCOMPARE(dialog.got, (QList<int>{2001, 2002}));
     QVERIFY(closedPage.got.isEmpty());
