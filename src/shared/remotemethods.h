@@ -115,7 +115,10 @@ concept HasReStr = requires(Out o)
 template <class M>
 WireValue CallParams(const typename M::In& in, const typename M::Out& out)
 {
-    const WireValue sent = M::sent == OutSent::Empty ? WireValue() : PackRecord(out);
+    // Not a conditional expression: GCC 12 leaves its value-initialised branch valueless.
+    WireValue sent;
+    if constexpr (M::sent != OutSent::Empty)
+        sent = PackRecord(out);
     if constexpr (M::shape == Shape::OutOnly)
         return WireValue::array(0, {sent});
     else if constexpr (M::shape == Shape::Echo)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/dataset/memdataset.h"
+#include "shared/contract.h"
 #include "shared/tcols_vk.h"
 #include "shared/tcommandlist.h"
 
@@ -33,7 +34,7 @@ public:
     // The column that identifies a row for the sync commands: "lsh" or "id".
     QString KeyField = QStringLiteral("lsh");
     // The permission position the page query is sent with.
-    std::uint8_t NeedQx = 2;
+    std::uint8_t NeedQx = QxNone;
     // The rows of the page on screen.
     zn::data::MemDataSet Data;
 

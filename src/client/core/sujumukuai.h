@@ -99,11 +99,6 @@ public:
     // Connections the calls have opened so far; they keep one while the server does.
     int ConnectionsMade() const { return fConnector.ConnectionsMade(); }
 
-    // The bus's, for the window tests that hold the dispatch or shorten the polling.
-    void SetDispatchEnabled(bool enabled) { fBus.SetDispatchEnabled(enabled); }
-    int DispatchCommands(int budgetMs) { return fBus.DispatchCommands(budgetMs); }
-    void SetPollIntervalMs(int ms) { fBus.SetPollIntervalMs(ms); }
-
 private:
     enum class CallEnd { NotConnected, Done, Refused, Failed };
 

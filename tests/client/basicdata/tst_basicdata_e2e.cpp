@@ -153,7 +153,7 @@ void TstBasicDataE2e::init()
     boxes = std::make_unique<BoxRecorder>(kIdYes);
     pending = std::make_unique<QObject>();
     dm = std::make_unique<TDm1>();
-    dm->SetPollIntervalMs(50);
+    dm->Bus().SetPollIntervalMs(50);
     QString reStr;
     QVERIFY2(dm->dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr),
              qPrintable(reStr));
@@ -627,7 +627,7 @@ void TstBasicDataE2e::secondClientsChangesReachTheOpenList()
 
     // The second client's own commands stay queued: only this client's polling delivers.
     TDm1 other;
-    other.SetDispatchEnabled(false);
+    other.Bus().SetDispatchEnabled(false);
     QString reStr;
     QVERIFY2(other.dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr),
              qPrintable(reStr));

@@ -57,7 +57,7 @@ void TstCategorySql::init()
     QVERIFY(server->ok());
     home = std::make_unique<ClientHome>(server->port());
     dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
     QString reStr;
     QVERIFY2(dm->dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr),
              qPrintable(reStr));

@@ -99,7 +99,7 @@ void TstClientSession::fromStartUpToLostServer()
     QVERIFY(second->dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr));
     QVERIFY(second->ClientID() != dm.ClientID());
     // The first client's own copy of the command stays queued: only the second one applies it.
-    dm.SetDispatchEnabled(false);
+    dm.Bus().SetDispatchEnabled(false);
     QString changed = kAllowed;
     changed[7] = QLatin1Char('0');
     TCommandInfo cmd;

@@ -327,7 +327,7 @@ void TstFakeRemote::failNextRefusesOnlyTheNextCallOfItsMethod()
 
 void TstFakeRemote::queuedCommandsReachThePollingThread()
 {
-    dm->SetPollIntervalMs(10);
+    dm->Bus().SetPollIntervalMs(10);
     QVERIFY(FakeClientHome::logIn(*dm));
     remote->queueCommand(command(1140, QStringLiteral("默认员工"), QStringLiteral("01")));
     QTRY_COMPARE(commands().GetCmdCount(), 1);

@@ -523,7 +523,7 @@ void TstSuJuMuKuai::loginStartsTheSession()
 void TstSuJuMuKuai::writeQueuesOneCommandHereAndOneOnTheOtherClient()
 {
     QVERIFY(logIn(*dm));
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
     OtherClient other(server->port());
     QVERIFY(other.loggedIn);
     QVERIFY(other.startPolling());
@@ -568,12 +568,12 @@ void TstSuJuMuKuai::permissionChangeForTheCurrentOperatorAppliesAtDispatch()
 void TstSuJuMuKuai::settingsCommandReloadsTheSystemSettings()
 {
     QVERIFY(logIn(*dm));
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
     QString reStr;
     QVERIFY(dm->dmExcSql({QStringLiteral("update xtsz set djxsw = 4, slxsw = 1, jexsw = 3, gsm = "
                                          "'新公司', zdjxsp = 1, zdjxwldw = 0, zdjxyg = 1")},
                          {QStringLiteral("select * from xtsz")}, reStr, nullptr, command(1138), 3));
-    QCOMPARE(dm->DispatchCommands(1000), 1);
+    QCOMPARE(dm->Bus().DispatchCommands(1000), 1);
     QCOMPARE(XtszInfo().DanJiaXiaoSu, 4);
     QCOMPARE(XtszInfo().SuLiangXiaoSu, 1);
     QCOMPARE(XtszInfo().JinEXiaoSu, 3);
@@ -586,7 +586,7 @@ void TstSuJuMuKuai::settingsCommandReloadsTheSystemSettings()
     QVERIFY(dm->dmExcSql({QStringLiteral("update xtsz set djxsw = 5")},
                          {QStringLiteral("select * from xtsz where 1 = 0")}, reStr, nullptr,
                          command(1138), 3));
-    QCOMPARE(dm->DispatchCommands(1000), 1);
+    QCOMPARE(dm->Bus().DispatchCommands(1000), 1);
     QCOMPARE(XtszInfo().DanJiaXiaoSu, 4);
     QCOMPARE(XtszInfo().GonSiMin, QStringLiteral("新公司"));
 }
@@ -594,21 +594,21 @@ void TstSuJuMuKuai::settingsCommandReloadsTheSystemSettings()
 void TstSuJuMuKuai::noCommandFromAReplyStillReachesTheForms()
 {
     QVERIFY(logIn(*dm));
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
     RecordingForm form;
     QString reStr;
     QVERIFY(dm->dmExcSql({QStringLiteral("update xtsz set gsm = 'y'")},
                          {QStringLiteral("select * from no_such_table")}, reStr, nullptr,
                          command(1135, QStringLiteral("xtsz")), 3));
     QCOMPARE(dm->Bus().Queue().GetCmdCount(), 1);
-    QCOMPARE(dm->DispatchCommands(1000), 1);
+    QCOMPARE(dm->Bus().DispatchCommands(1000), 1);
     QCOMPARE(form.got, QList<int>{-1});
 }
 
 void TstSuJuMuKuai::pollingReconnectsAfterAServerRestart()
 {
     // Long pauses leave time to restart the server (a quarter second here) between two polls.
-    dm->SetPollIntervalMs(3000);
+    dm->Bus().SetPollIntervalMs(3000);
     QSignalSpy lost(&dm->Bus(), &CommandBus::ConnectionLost);
     QVERIFY(logIn(*dm));
     const TGetCmdThread* thread = dm->Bus().CmdThread();
@@ -656,7 +656,7 @@ void TstSuJuMuKuai::lostServerReportsMessage1129()
 
 void TstSuJuMuKuai::stopEndsThePollingThreadPromptly()
 {
-    dm->SetPollIntervalMs(600000);
+    dm->Bus().SetPollIntervalMs(600000);
     QVERIFY(logIn(*dm));
     QTRY_VERIFY_WITH_TIMEOUT(dm->Bus().CmdThread()->Polls() >= 1, kPatience);
     QElapsedTimer clock;
@@ -670,25 +670,25 @@ void TstSuJuMuKuai::stopEndsThePollingThreadPromptly()
 
 void TstSuJuMuKuai::dispatchAppliesTheQueueInOrderWithinTheBudget()
 {
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
     RecordingForm form;
     QList<int> sent;
     for (int i = 0; i < 100; ++i) {
         dm->Bus().Queue().AddCommand(command(2000 + i));
         sent << 2000 + i;
     }
-    QCOMPARE(dm->DispatchCommands(60000), 100);
+    QCOMPARE(dm->Bus().DispatchCommands(60000), 100);
     QCOMPARE(form.got, sent);
     QCOMPARE(dm->Bus().Queue().GetCmdCount(), 0);
 }
 
 void TstSuJuMuKuai::dispatchAppliesAtLeastOneCommandPerTick()
 {
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
     RecordingForm form;
     for (int id : {2001, 2002, 2003})
         dm->Bus().Queue().AddCommand(command(id));
-    QCOMPARE(dm->DispatchCommands(0), 1);
+    QCOMPARE(dm->Bus().DispatchCommands(0), 1);
     QCOMPARE(dm->Bus().Queue().GetCmdCount(), 2);
     QCOMPARE(form.got, QList<int>{2001});
 }

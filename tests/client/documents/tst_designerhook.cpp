@@ -68,7 +68,7 @@ void TstDesignerHook::init()
     CurrentPrinterName() = kPdfPrinterName;
     boxes = std::make_unique<BoxRecorder>();
     dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
 }
 
 void TstDesignerHook::cleanup()

@@ -321,7 +321,7 @@ void TstPrinting::init()
     CurrentPrinterName() = kPdfPrinterName;
     boxes = std::make_unique<BoxRecorder>();
     dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
 }
 
 void TstPrinting::cleanup()

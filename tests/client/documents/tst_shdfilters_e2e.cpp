@@ -147,7 +147,7 @@ void TstShdFiltersE2e::initTestCase()
     home = std::make_unique<ClientHome>(server->port());
     boxes = std::make_unique<BoxRecorder>();
     dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
     QString reStr;
     QVERIFY2(dm->dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr),
              qPrintable(reStr));

@@ -184,8 +184,8 @@ QVariant TstShdListE2e::dbValue(const QString& sql)
 std::unique_ptr<TDm1> TstShdListE2e::logIn(bool watching)
 {
     auto dm = std::make_unique<TDm1>();
-    dm->SetPollIntervalMs(50);
-    dm->SetDispatchEnabled(watching);
+    dm->Bus().SetPollIntervalMs(50);
+    dm->Bus().SetDispatchEnabled(watching);
     QString reStr;
     if (!dm->dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr))
         return nullptr;

@@ -80,7 +80,7 @@ void TstSonHuoDanE2e::init()
     InstallDefaultTemplates();
     boxes = std::make_unique<BoxRecorder>(kIdYes);
     dm = std::make_unique<TDm1>();
-    dm->SetPollIntervalMs(50);
+    dm->Bus().SetPollIntervalMs(50);
     QString reStr;
     QVERIFY2(dm->dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr),
              qPrintable(reStr));

@@ -150,7 +150,7 @@ void TstSettingsE2e::init()
     prompts.clear();
     masked.clear();
     dm = std::make_unique<TDm1>();
-    dm->SetPollIntervalMs(50);
+    dm->Bus().SetPollIntervalMs(50);
     QString reStr;
     QVERIFY2(dm->dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr),
              qPrintable(reStr));
@@ -174,7 +174,7 @@ QVariant TstSettingsE2e::dbValue(const QString& sql)
 std::unique_ptr<TDm1> TstSettingsE2e::otherClient()
 {
     auto other = std::make_unique<TDm1>();
-    other->SetDispatchEnabled(false);
+    other->Bus().SetDispatchEnabled(false);
     QString reStr;
     if (!other->dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr))
         return nullptr;
@@ -429,7 +429,7 @@ void TstSettingsE2e::operatorWithoutTheRightCannotOpenTheList()
     server->data.addOperator(kShopFolder, QStringLiteral("王五"), QStringLiteral("pw"),
                              Granted({3, 5, 8}));
     TDm1 wang;
-    wang.SetDispatchEnabled(false);
+    wang.Bus().SetDispatchEnabled(false);
     QString reStr;
     QVERIFY2(
         wang.dmDenLuYanZen(QStringLiteral("王五"), Md5Hex(QStringLiteral("pw")), reStr, nullptr),
@@ -495,7 +495,7 @@ void TstSettingsE2e::anotherOperatorsPasswordIsMaskedAndAskedTwice()
     // 张三 logs in with it; the current operator's digest is untouched.
     QCOMPARE(CurrentUser().Pass, Md5Hex(QString()));
     TDm1 third;
-    third.SetDispatchEnabled(false);
+    third.Bus().SetDispatchEnabled(false);
     QString reStr;
     QVERIFY(!third.dmDenLuYanZen(QStringLiteral("张三"), Md5Hex(QString()), reStr, nullptr));
     QVERIFY2(

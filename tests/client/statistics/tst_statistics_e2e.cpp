@@ -219,7 +219,7 @@ void TstStatisticsE2e::init()
     home = std::make_unique<ClientHome>(server->port());
     boxes = std::make_unique<BoxRecorder>(kIdYes);
     dm = std::make_unique<TDm1>();
-    dm->SetDispatchEnabled(false);
+    dm->Bus().SetDispatchEnabled(false);
     QString reStr;
     QVERIFY2(dm->dmDenLuYanZen(kDefaultEmployee, Md5Hex(QString()), reStr, nullptr),
              qPrintable(reStr));
