@@ -68,6 +68,11 @@ TZangTaoGuanLi::TZangTaoGuanLi(const TServerPaths& paths, const zn::db::Connecti
 {
 }
 
+QString TZangTaoGuanLi::AdminPasswordPrompt()
+{
+    return QStringLiteral("请输入管理密码(默认密码为“735”)：");
+}
+
 QString TZangTaoGuanLi::StopServiceFirstText()
 {
     return QStringLiteral(
@@ -129,7 +134,7 @@ bool TZangTaoGuanLi::refusedWhileRunning()
 bool TZangTaoGuanLi::ZangTaoGuanLiMiMaYanZen()
 {
     QString typed;
-    if (!m_ui.InputPassword(QStringLiteral("请输入管理密码(默认密码为“735”)："), typed))
+    if (!m_ui.AdminPassword(AdminPasswordPrompt(), typed))
         return false;
     QString stored;
     try {

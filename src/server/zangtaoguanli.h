@@ -38,6 +38,20 @@ public:
     // cancelled.
     virtual bool ChooseSaveFile(const QString& title, const QString& filter, QString& path) = 0;
     virtual bool ChooseOpenFile(const QString& title, const QString& filter, QString& path) = 0;
+    // The administration password every action asks first; a prompter that already holds it
+    // (an authenticated channel) answers without asking again.
+    virtual bool AdminPassword(const QString& prompt, QString& text)
+    {
+        return InputPassword(prompt, text);
+    }
+    // Runs long work (a backup, a restore) with progress shown while it runs; the work reports
+    // its stages through the function it is given.
+    virtual void RunLong(const QString& title,
+                         const std::function<void(const std::function<void(const QString&)>&)>& work)
+    {
+        (void)title;
+        work({});
+    }
 };
 
 // Account-set administration on the master database and the data folder. Every action asks
@@ -73,6 +87,7 @@ public:
     bool Restore(const QString& ztm, const QString& ztdir);
     bool ChangePassword();
 
+    static QString AdminPasswordPrompt();
     // The refusal of actions on database files while the service runs.
     static QString StopServiceFirstText();
 
