@@ -153,6 +153,11 @@ quint16 TServerContainer1::Port() const
     return IsRunning() ? m_server->port() : 0;
 }
 
+AccountSetHost* TServerContainer1::Host() const
+{
+    return nullptr;
+}
+
 int TServerContainer1::OpenConnections() const
 {
     return m_server ? m_server->openConnections() : 0;

@@ -11,6 +11,7 @@
 
 namespace zn::server {
 
+class AccountSetHost;
 class TServerClassGroup;
 class TServerMethods1;
 
@@ -80,6 +81,9 @@ public:
     bool IsRunning() const;
     quint16 Port() const;
     const QString& ErrorText() const { return m_error; }
+    // What a backup or restore of an account set needs from the running service; null while
+    // the service is stopped.
+    AccountSetHost* Host() const;
 
     // Listening address; every interface unless set (tests use the loopback).
     void SetAddress(const QHostAddress& address) { m_address = address; }

@@ -46,8 +46,9 @@ public:
     }
     // Runs long work (a backup, a restore) with progress shown while it runs; the work reports
     // its stages through the function it is given.
-    virtual void RunLong(const QString& title,
-                         const std::function<void(const std::function<void(const QString&)>&)>& work)
+    virtual void RunLong(
+        const QString& title,
+        const std::function<void(const std::function<void(const QString&)>&)>& work)
     {
         (void)title;
         work({});
