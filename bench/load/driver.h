@@ -20,6 +20,9 @@ public:
     virtual QString step(LoadClient& client) = 0;
 };
 
+// A user entering new notes of the given lines in the editor, one after the other.
+std::unique_ptr<ClientAction> makeSaveAction(int lines);
+
 using ActionFactory = std::function<std::unique_ptr<ClientAction>(int clientIndex)>;
 
 struct ClientRun {

@@ -16,7 +16,6 @@ namespace zn::load {
 
 namespace {
 
-// A user entering new notes in the editor, one after the other.
 class SaveAction : public ClientAction {
 public:
     explicit SaveAction(int lines) : m_notes(NoteGenerator::contentsOnly(lines)) {}
@@ -30,6 +29,15 @@ public:
 private:
     NoteGenerator m_notes;
 };
+
+}  // namespace
+
+std::unique_ptr<ClientAction> makeSaveAction(int lines)
+{
+    return std::make_unique<SaveAction>(lines);
+}
+
+namespace {
 
 struct SaveSettings {
     std::vector<int> clientCounts;
@@ -105,9 +113,8 @@ private:
     static Rate throughServer(const ServerTarget& target, int clients, const SaveSettings& s,
                               std::int64_t& errors)
     {
-        const ClientRun run = runClients(target.endpoint(), clients, s.seconds, [&s](int) {
-            return std::make_unique<SaveAction>(s.lines);
-        });
+        const ClientRun run = runClients(target.endpoint(), clients, s.seconds,
+                                         [&s](int) { return makeSaveAction(s.lines); });
         const Figures f = summarize(QStringLiteral("server, ") + plural(clients, "client"),
                                     run.latency, run.seconds, run.errors);
         printFigures(f);

@@ -54,6 +54,7 @@ std::vector<std::unique_ptr<Scenario>> allScenarios()
     list.push_back(makeListScenario());
     list.push_back(makeStatsScenario());
     list.push_back(makeCrowdScenario());
+    list.push_back(makeBackupScenario());
     return list;
 }
 

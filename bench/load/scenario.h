@@ -45,6 +45,7 @@ std::unique_ptr<Scenario> makePricesScenario();
 std::unique_ptr<Scenario> makeListScenario();
 std::unique_ptr<Scenario> makeStatsScenario();
 std::unique_ptr<Scenario> makeCrowdScenario();
+std::unique_ptr<Scenario> makeBackupScenario();
 
 std::vector<std::unique_ptr<Scenario>> allScenarios();
 

@@ -40,6 +40,8 @@ public:
 
     const Endpoint& endpoint() const { return m_endpoint; }
     bool inProcess() const { return m_container != nullptr; }
+    // The service when it runs in this process; else null.
+    TServerContainer1* container() const { return m_container.get(); }
     // With --server-program; else null.
     const ServerProcess* process() const { return m_process.get(); }
 
