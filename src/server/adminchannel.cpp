@@ -504,13 +504,14 @@ std::optional<int> pump(JsonLines& peer, AdminPrompter& ui,
 
 int RunThroughAdminChannel(const TServerPaths& paths, const QStringList& words, AdminPrompter& ui)
 {
+    // Asked before connecting: the server gives a silent connection only a short while.
+    QString password;
+    if (!ui.InputPassword(TZangTaoGuanLi::AdminPasswordPrompt(), password))
+        return 1;
     QLocalSocket socket;
     socket.connectToServer(AdminChannel::SocketPath(paths));
     if (!socket.waitForConnected(kConnectMs))
         return -1;
-    QString password;
-    if (!ui.InputPassword(TZangTaoGuanLi::AdminPasswordPrompt(), password))
-        return 1;
     JsonLines peer(socket);
     if (!peer.send(QJsonObject{{QStringLiteral("password"), password}}) ||
         !peer.send(QJsonObject{{QStringLiteral("action"), QJsonArray::fromStringList(words)}})) {

@@ -45,9 +45,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// The client's side: runs the action of words on the server program of the data folder,
-// answering its questions with ui (the administration password first). Returns the exit status,
-// or -1 when no channel answered.
+// The client's side: asks ui for the administration password, then runs the action of words on
+// the server program of the data folder, answering its questions with ui. Returns the exit
+// status, or -1 when no channel answered.
 int RunThroughAdminChannel(const TServerPaths& paths, const QStringList& words, AdminPrompter& ui);
 
 }  // namespace zn::server
