@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QTemporaryDir>
 
 #include "rpcpeer.h"
 #include "server/adminchannel.h"
@@ -250,6 +252,18 @@ TEST_F(Channel, StoppingEndsConnectionsWaitingForTheirClient)
     channel.Stop();
     EXPECT_TRUE(closedByServer(*quiet));
     EXPECT_TRUE(closedByServer(*asking));
+}
+
+TEST(ChannelPath, AFolderTooDeepForASocketGetsNoChannelAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString deep = dir.filePath(QString(120, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const TServerPaths paths(deep);
+    AdminChannel channel(paths, {});
+    EXPECT_FALSE(channel.Open());
+    EXPECT_TRUE(zn::test::readFile(paths.LogFile).contains("202612141532"));
+    channel.Stop();
 }
 
 }  // namespace
