@@ -140,24 +140,25 @@ TEST_F(Pool, APauseWaitsForTheLeasesOutAndHoldsNewOnesUntilItEnds)
         endPause.get_future().wait();
         events.add("resuming");
     });
-    // A lease asked for while the pause holds waits for its end.
+    // A lease asked for while the pause waits is held back until the pause has ended: it
+    // neither slips in before the pause nor opens a connection of its own.
     std::thread caller([&] {
-        while (!events.seen().contains(QStringLiteral("paused")))
+        while (!pool.IsPaused(QStringLiteral("shop01")))
             std::this_thread::yield();
         events.add("asking");
         const TDbConLease lease = pool.Acquire(QStringLiteral("shop01"));
         events.add(lease ? "leased" : "refused");
     });
-    while (!pool.IsPaused(QStringLiteral("shop01")))
+    while (!events.seen().contains(QStringLiteral("asking")))
         std::this_thread::yield();
     events.add("released");
     held.release();
-    while (!events.seen().contains(QStringLiteral("asking")))
+    while (!events.seen().contains(QStringLiteral("paused")))
         std::this_thread::yield();
     endPause.set_value();
     pauser.join();
     caller.join();
-    EXPECT_EQ(events.seen(), QStringList({"released", "paused", "asking", "resuming", "leased"}));
+    EXPECT_EQ(events.seen(), QStringList({"asking", "released", "paused", "resuming", "leased"}));
     EXPECT_FALSE(pool.IsPaused(QStringLiteral("shop01")));
     EXPECT_EQ(pool.Count(), 1);  // the connection came back and was leased again
 }
