@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include "platform/db/dberror.h"
+#include "server/adminchannel.h"
 #include "server/commandline.h"
 #include "server/datafolderlock.h"
 #include "server/dbfiles.h"
@@ -84,7 +85,16 @@ public:
     void Error(const QString& text, const QString& detail, qint64 errorNumber) override
     {
         m_err << text << QStringLiteral("错误号为：") << errorNumber << Qt::endl;
-        ServerLog(detail, m_logFile, errorNumber);
+        if (!m_logFile.isEmpty())
+            ServerLog(detail, m_logFile, errorNumber);
+    }
+
+    void RunLong(
+        const QString& title,
+        const std::function<void(const std::function<void(const QString&)>&)>& work) override
+    {
+        m_out << title << Qt::endl;
+        work([this](const QString& stage) { m_out << QStringLiteral("  ") << stage << Qt::endl; });
     }
 
     bool EditZangTao(TZangTaoXinXi& info) override
@@ -134,43 +144,6 @@ private:
     const QString m_logFile;
 };
 
-void printList(TZangTaoGuanLi& admin, QTextStream& out)
-{
-    TCols_vk cols;
-    TZangTaoGuanLi::SetLbzd(cols);
-    const auto list = admin.LoadList(cols);
-    for (int r = 0; r < list.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < list.fieldCount(); ++c)
-            cells << list.displayText(r, c);
-        out << cells.join(QLatin1Char('\t')) << Qt::endl;
-    }
-}
-
-bool runAction(TZangTaoGuanLi& admin, const QStringList& words, QTextStream& out)
-{
-    const QString& action = words[0];
-    if (action == QLatin1String("list")) {
-        printList(admin, out);
-        return true;
-    }
-    if (action == QLatin1String("create"))
-        return admin.Create();
-    if (action == QLatin1String("passwd"))
-        return admin.ChangePassword();
-    const QString folder = admin.FolderOf(words[1]);
-    if (folder.isEmpty()) {
-        out << QStringLiteral("不存在名为：") << words[1] << QStringLiteral(" 的账套！")
-            << Qt::endl;
-        return false;
-    }
-    if (action == QLatin1String("delete"))
-        return admin.Delete(words[1], folder);
-    if (action == QLatin1String("backup"))
-        return admin.Backup(folder);
-    return admin.Restore(words[1], folder);
-}
-
 }  // namespace
 
 int RunAdminCommand(const ServerCommandLine& options, QIODevice& in, bool interactive,
@@ -179,8 +152,16 @@ int RunAdminCommand(const ServerCommandLine& options, QIODevice& in, bool intera
     const TServerPaths paths(options.dataDir);
     TDataFolderLock lock(paths.DataDir);
     if (!lock.TryLock()) {
-        out << (lock.HeldByAnother() ? TZangTaoGuanLi::StopServiceFirstText() : lock.ErrorText())
-            << Qt::endl;
+        if (!lock.HeldByAnother()) {
+            out << lock.ErrorText() << Qt::endl;
+            return 1;
+        }
+        // The server program logs what goes wrong there; this side only tells.
+        TerminalPrompter ui(options, in, interactive, out, err, QString());
+        const int status = RunThroughAdminChannel(paths, options.adminArgs, ui);
+        if (status >= 0)
+            return status;
+        out << TZangTaoGuanLi::StopServiceFirstText() << Qt::endl;
         return 1;
     }
     const TServiceSecrets secrets = ReadServiceSecrets(paths.IniFile);
@@ -196,12 +177,52 @@ int RunAdminCommand(const ServerCommandLine& options, QIODevice& in, bool intera
         zn::db::Connection master = zn::db::Connection::attach(masterSettings);
         TerminalPrompter ui(options, in, interactive, out, err, paths.LogFile);
         TZangTaoGuanLi admin(paths, base, master, ui, [] { return false; });
-        return runAction(admin, options.adminArgs, out) ? 0 : 1;
+        return RunAdminAction(admin, ui, options.adminArgs) ? 0 : 1;
     } catch (const std::exception& e) {
         err << QStringLiteral("连接账套数据库失败!错误信息如下:\r\n") << QString::fromUtf8(e.what())
             << Qt::endl;
         return 1;
     }
+}
+
+namespace {
+
+void printList(TZangTaoGuanLi& admin, AdminPrompter& ui)
+{
+    TCols_vk cols;
+    TZangTaoGuanLi::SetLbzd(cols);
+    const auto list = admin.LoadList(cols);
+    for (int r = 0; r < list.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < list.fieldCount(); ++c)
+            cells << list.displayText(r, c);
+        ui.Info(cells.join(QLatin1Char('\t')));
+    }
+}
+
+}  // namespace
+
+bool RunAdminAction(TZangTaoGuanLi& admin, AdminPrompter& ui, const QStringList& words)
+{
+    const QString& action = words[0];
+    if (action == QLatin1String("list")) {
+        printList(admin, ui);
+        return true;
+    }
+    if (action == QLatin1String("create"))
+        return admin.Create();
+    if (action == QLatin1String("passwd"))
+        return admin.ChangePassword();
+    const QString folder = admin.FolderOf(words[1]);
+    if (folder.isEmpty()) {
+        ui.Info(QStringLiteral("不存在名为：") + words[1] + QStringLiteral(" 的账套！"));
+        return false;
+    }
+    if (action == QLatin1String("delete"))
+        return admin.Delete(words[1], folder);
+    if (action == QLatin1String("backup"))
+        return admin.Backup(folder);
+    return admin.Restore(words[1], folder);
 }
 
 }  // namespace zn::server

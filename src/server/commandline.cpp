@@ -26,8 +26,10 @@ bool parsePort(const QString& text, ServerCommandLine& out)
     return true;
 }
 
+}  // namespace
+
 // Each action with the least and most words it takes, its own name included.
-bool adminArgumentsFit(const QStringList& words)
+bool AdminArgumentsFit(const QStringList& words)
 {
     static const struct {
         const char* action;
@@ -43,8 +45,6 @@ bool adminArgumentsFit(const QStringList& words)
     }
     return false;
 }
-
-}  // namespace
 
 ServerCommandLine ParseServerCommandLine(const QStringList& args, const QString& defaultDataDir)
 {
@@ -76,7 +76,7 @@ ServerCommandLine ParseServerCommandLine(const QStringList& args, const QString&
     }
     if (out.dataDir.trimmed().isEmpty())
         out.error = QStringLiteral("数据文件夹不能为空");
-    else if (out.admin && !adminArgumentsFit(out.adminArgs))
+    else if (out.admin && !AdminArgumentsFit(out.adminArgs))
         out.error = QStringLiteral("账套管理命令或其参数不正确");
     return out;
 }
@@ -90,7 +90,8 @@ QString ServerUsage()
         "  --data-dir 文件夹  数据文件夹（默认为程序旁的 data 文件夹）\n"
         "  --headless         不打开窗口，在后台提供服务，收到 SIGINT/SIGTERM 后停止\n"
         "  --port 端口        本次使用的端口（默认读取 Set.Ini，0 表示任选空闲端口）\n"
-        "账套管理（服务端程序运行时不可用；先询问管理密码，非终端输入时从第一行读取）：\n"
+        "账套管理（先询问管理密码，非终端输入时从第一行读取；服务端程序正在使用该数据文件夹时，\n"
+        "由它通过本机管理通道执行，此时 list 也要管理密码，delete 在服务运行时不可用）：\n"
         "  admin list                         列出账套\n"
         "  admin create 账套名 文件夹 [备注]  新建账套\n"
         "  admin delete 账套名                删除账套及其文件夹\n"

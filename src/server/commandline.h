@@ -20,6 +20,9 @@ struct ServerCommandLine {
 // args without the program name; defaultDataDir is used when --data-dir is not given.
 ServerCommandLine ParseServerCommandLine(const QStringList& args, const QString& defaultDataDir);
 
+// Whether words (after "admin") name an action with the number of arguments it takes.
+bool AdminArgumentsFit(const QStringList& words);
+
 // The usage text printed for --help and after an error.
 QString ServerUsage();
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTextStream>
 
+#include "server/adminchannel.h"
 #include "server/commandline.h"
 #include "server/datafolderlock.h"
 #include "server/quitonsignals.h"
@@ -40,6 +41,9 @@ int RunHeadless(const ServerCommandLine& options, QTextStream& out, QTextStream&
             << container.ErrorText() << Qt::endl;
         return 1;
     }
+    // The administration command line reaches this program through it while it holds the folder.
+    AdminChannel channel(paths, [&container] { return container.SharedHost(); });
+    channel.Open();
     // After the start: the database engine installs handlers of its own for these signals that
     // cut every attachment at once, and ours must replace them to stop in order.
     const QuitOnSignals quit([] { QCoreApplication::quit(); });
@@ -48,6 +52,7 @@ int RunHeadless(const ServerCommandLine& options, QTextStream& out, QTextStream&
                .arg(QDir::toNativeSeparators(paths.DataDir))
         << Qt::endl;
     QCoreApplication::exec();
+    channel.Stop();
     container.Stop();
     out << QStringLiteral("服务已停止。") << Qt::endl;
     return 0;

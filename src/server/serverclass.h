@@ -67,6 +67,8 @@ public:
     TServerClassPtr ScById(const QString& id);
     // Queues a copy of cmd for every other session of the same account set.
     void AddCmdToSc(const QString& notId, const QString& dbDir, const TCommandInfo& cmd);
+    // Queues a copy of cmd for every session of the account set.
+    void AddCmdToAll(const QString& dbDir, const TCommandInfo& cmd) { AddCmdToSc({}, dbDir, cmd); }
 
     int SessionCount() const;
     std::int64_t Now() const { return fClock(); }

@@ -2,6 +2,10 @@
 
 #include <QDir>
 
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "server/accountsetbackup.h"
+#include "server/backupschedule.h"
 #include "server/dbfiles.h"
 #include "server/serverclass.h"
 #include "server/serverlog.h"
@@ -21,6 +25,26 @@ const QString kServiceSection = QStringLiteral("Service");
 constexpr int kDefaultCachePages = 16384;
 // Transport events are not failures of a method and carry no error number of their own.
 constexpr qint64 kTransportEvent = 0;
+constexpr qint64 kAccountListFailed = 202612141531;
+
+// The folders of the account sets the master database lists; none when it cannot be read.
+QStringList accountSetFolders(const TServerPaths& paths, const zn::db::ConnectionSettings& owner)
+{
+    QStringList folders;
+    try {
+        zn::db::ConnectionSettings settings = owner;
+        settings.database = paths.MasterDb;
+        zn::db::Connection con = zn::db::Connection::attach(settings);
+        zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
+        const auto rows =
+            zn::db::query(tra, QStringLiteral("select ztdir from ztlb order by ztdir"));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            folders << rows.value(r, 0).toString().trimmed();
+    } catch (const std::exception& e) {
+        ServerLog(QString::fromUtf8(e.what()), paths.LogFile, kAccountListFailed);
+    }
+    return folders;
+}
 
 }  // namespace
 
@@ -117,17 +141,35 @@ bool TServerContainer1::Start(quint16 port)
     ctx.moduleCounter = &m_moduleCount;
     if (!zn::server::ensureDatabases(m_paths.DataDir, ctx.dbBase, &m_error))
         return false;
+    const BackupSettings backups = ReadBackupSettings(m_paths);
+    for (const QString& line : AccountSetBackup::Recover(m_paths, ctx.dbBase, backups.folder))
+        m_log->write(line, kTransportEvent);
 
     zn::rpc::RpcServerSettings settings;
     settings.address = m_address;
     settings.port = port;
     settings.password = secrets.ConnectionPassword;
     settings.preLoginMethods = zn::remote::PreLoginMethods();
-    m_methods = std::make_unique<TServerMethods1>(ctx);
+    m_methods = std::make_shared<TServerMethods1>(ctx);
     m_server = std::make_unique<zn::rpc::RpcServer>(
         *m_methods, settings, [this](const QString& text) { LogTransport(text); });
-    if (m_server->start())
+    if (m_server->start()) {
+        {
+            std::lock_guard lock(m_hostLock);
+            m_host = m_methods;
+        }
+        const TServerPaths paths = m_paths;
+        const zn::db::ConnectionSettings owner = ctx.dbBase;
+        m_scheduler = std::make_unique<BackupScheduler>(
+            m_paths, backups,
+            [this, paths, owner](const QString& ztdir, const QString& target,
+                                 const BackupControl& control) {
+                return AccountSetBackup(paths, owner, Host()).Make(ztdir, target, control);
+            },
+            [paths, owner] { return accountSetFolders(paths, owner); });
+        m_scheduler->Start();
         return true;
+    }
     m_error = m_server->errorText();
     Stop();
     return false;
@@ -135,10 +177,15 @@ bool TServerContainer1::Start(quint16 port)
 
 void TServerContainer1::Stop()
 {
+    m_scheduler.reset();  // a backup in progress still has the service it is using
+    {
+        std::lock_guard lock(m_hostLock);
+        m_host.reset();
+    }
     if (m_server)
         m_server->stop();
     m_server.reset();
-    m_methods.reset();  // closes the pool once no call can be using it
+    m_methods.reset();  // closes the pool once no call, backup or restore can be using it
     m_poolSize = 0;
     m_log->flush();  // the log is complete once the service has stopped
 }
@@ -155,7 +202,14 @@ quint16 TServerContainer1::Port() const
 
 AccountSetHost* TServerContainer1::Host() const
 {
-    return nullptr;
+    std::lock_guard lock(m_hostLock);
+    return m_host.get();
+}
+
+std::shared_ptr<AccountSetHost> TServerContainer1::SharedHost() const
+{
+    std::lock_guard lock(m_hostLock);
+    return m_host;
 }
 
 int TServerContainer1::OpenConnections() const

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <QHostAddress>
 #include <QString>
 
@@ -12,6 +13,7 @@
 namespace zn::server {
 
 class AccountSetHost;
+class BackupScheduler;
 class TServerClassGroup;
 class TServerMethods1;
 
@@ -73,17 +75,21 @@ public:
     TServerContainer1(const TServerContainer1&) = delete;
     TServerContainer1& operator=(const TServerContainer1&) = delete;
 
-    // Stops a running service, creates missing databases, then listens on port (0 picks a free
-    // one). False, with ErrorText(), when the databases cannot be made or the port is taken;
-    // the service is then stopped.
+    // Stops a running service, creates missing databases, ends what a crash left of backups,
+    // then listens on port (0 picks a free one) and keeps the backup schedule of Set.Ini. False,
+    // with ErrorText(), when the databases cannot be made or the port is taken; the service is
+    // then stopped.
     bool Start(quint16 port);
     void Stop();
     bool IsRunning() const;
     quint16 Port() const;
     const QString& ErrorText() const { return m_error; }
     // What a backup or restore of an account set needs from the running service; null while
-    // the service is stopped.
+    // the service is stopped. Safe to call from any thread.
     AccountSetHost* Host() const;
+    // The same for work on another thread that may outlive a stop: the service's methods and
+    // pool stay until the work lets go of them.
+    std::shared_ptr<AccountSetHost> SharedHost() const;
 
     // Listening address; every interface unless set (tests use the loopback).
     void SetAddress(const QHostAddress& address) { m_address = address; }
@@ -103,8 +109,11 @@ private:
     std::atomic<int> m_poolSize{0};
     std::atomic<int> m_moduleCount{0};
     QString m_error;
-    std::unique_ptr<TServerMethods1> m_methods;
+    std::shared_ptr<TServerMethods1> m_methods;
+    mutable std::mutex m_hostLock;
+    std::shared_ptr<AccountSetHost> m_host;  // m_methods while the service runs
     std::unique_ptr<zn::rpc::RpcServer> m_server;
+    std::unique_ptr<BackupScheduler> m_scheduler;  // stopped before the service goes
 };
 
 }  // namespace zn::server

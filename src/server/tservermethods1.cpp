@@ -36,6 +36,7 @@ constexpr qint64 kAccountListFailed = 201101201346;
 constexpr qint64 kLoginNoConnection = 201101241438;
 constexpr qint64 kLoginNoSession = 201101231733;
 constexpr qint64 kLoginRefused = 202612131400;
+constexpr qint64 kAccountSetOffline = 202612141530;
 
 void requireArray(const WireValue& v, const char* what)
 {
@@ -89,6 +90,61 @@ void TServerMethods1::Written(const Guard& guard)
     m_cache->Invalidate(guard.session->DbDir);
 }
 
+bool TServerMethods1::refusedOffline(const QString& dbDir, QString& reStr) const
+{
+    if (!m_pool->IsOffline(dbDir))
+        return false;
+    reStr = kRestoringText;
+    return true;
+}
+
+namespace {
+
+// A gate of the pool held for a backup or a restore, with what has to happen just before and
+// just after the account set serves again.
+template <class Gate>
+class PoolHold : public AccountSetHost::Hold {
+public:
+    PoolHold(TDbCons& pool, const QString& dbDir, std::function<void()> beforeOpen = {},
+             std::function<void()> afterOpen = {})
+        : m_beforeOpen(std::move(beforeOpen)), m_afterOpen(std::move(afterOpen))
+    {
+        m_gate.emplace(pool, dbDir);
+    }
+    ~PoolHold() override
+    {
+        if (m_beforeOpen)
+            m_beforeOpen();
+        m_gate.reset();
+        if (m_afterOpen)
+            m_afterOpen();
+    }
+
+private:
+    std::function<void()> m_beforeOpen;
+    std::function<void()> m_afterOpen;
+    std::optional<Gate> m_gate;
+};
+
+}  // namespace
+
+std::unique_ptr<AccountSetHost::Hold> TServerMethods1::PauseCalls(const QString& ztdir)
+{
+    return std::make_unique<PoolHold<TDbCons::Pause>>(*m_pool, ztdir);
+}
+
+std::unique_ptr<AccountSetHost::Hold> TServerMethods1::TakeOffline(const QString& ztdir)
+{
+    // No call ran while offline, but results kept from before describe the old file.
+    const auto forget = [this, ztdir] { m_cache->Invalidate(ztdir); };
+    const auto tellClients = [this, ztdir] {
+        TCommandInfo cmd;
+        cmd.MessageID = CmdCatchUp;
+        m_ctx.sessions->AddCmdToAll(ztdir, cmd);
+    };
+    return std::make_unique<PoolHold<TDbCons::Offline>>(*m_pool, ztdir, forget, tellClients);
+}
+
 void TServerMethods1::LogRefusal(const Guard& guard, const QString& why, const QString& sql) const
 {
     Log(QStringLiteral("拒绝执行（操作员：%1）：%2 ML:").arg(guard.operatorName, why) + sql,
@@ -106,8 +162,10 @@ bool TServerMethods1::CheckScQx(const QString& id, Guard& guard, std::uint8_t ne
     }
     guard.lease = m_pool->Acquire(guard.session->DbDir);
     if (!guard.lease) {
-        reStr = QStringLiteral("服务器错误2");
-        Log(QStringLiteral("GetDbConFail"), kNoConnection);
+        if (!refusedOffline(guard.session->DbDir, reStr)) {
+            reStr = QStringLiteral("服务器错误2");
+            Log(QStringLiteral("GetDbConFail"), kNoConnection);
+        }
         return false;
     }
     guard.watch = m_watchdog->watch(guard.lease.connection());
@@ -231,7 +289,12 @@ bool TServerMethods1::smGetYhLb(const TsmGetYhLb_In& in, TsmGetYhLb_Out& out)
     if (isRegisteredAccountSet(in.DbDir))
         lease = m_pool->Acquire(in.DbDir);
     if (!lease) {
-        Log(QStringLiteral("Get Connection Fail！"), kUserListNoConnection);
+        QString why;
+        if (refusedOffline(in.DbDir, why))
+            Log(QStringLiteral("操作员列表未给出（%1）：帐套 %2").arg(why, in.DbDir.left(40)),
+                kAccountSetOffline);
+        else
+            Log(QStringLiteral("Get Connection Fail！"), kUserListNoConnection);
         return false;
     }
     TMyDataSet ds(lease.connection());
@@ -255,6 +318,12 @@ bool TServerMethods1::smDlYz(const TsmDlYz_In& in, TsmDlYz_Out& out)
     TDbConLease lease;
     if (isRegisteredAccountSet(in.ZtWjj))
         lease = m_pool->Acquire(in.ZtWjj);
+    if (!lease && refusedOffline(in.ZtWjj, out.ReStr)) {
+        Log(QStringLiteral("登录被拒绝（%1）：帐套 %2，地址 %3")
+                .arg(out.ReStr, in.ZtWjj.left(40), address),
+            kAccountSetOffline);
+        return false;
+    }
     if (!lease) {
         out.ReStr = QStringLiteral("服务端出错！1");
         Log(QStringLiteral("GetFail1"), kLoginNoConnection);

@@ -10,6 +10,7 @@
 #include "platform/db/connection.h"
 #include "platform/rpc/rpcserver.h"
 #include "platform/rpc/wirevalue.h"
+#include "server/accountsetbackup.h"
 #include "server/serverclass.h"
 #include "server/statementwatchdog.h"
 #include "server/tdbcons.h"
@@ -62,8 +63,9 @@ class Transaction;
 namespace zn::server {
 
 // The one remote-method object of the server, shared by every connection. It keeps no state
-// between calls but the connection pool and what keeps document numbers apart.
-class TServerMethods1 : public zn::rpc::RpcHandler {
+// between calls but the connection pool and what keeps document numbers apart. It lends its
+// pool's gates to backups and restores of an account set.
+class TServerMethods1 : public zn::rpc::RpcHandler, public AccountSetHost {
 public:
     explicit TServerMethods1(const ServerContext& context);  // DSServerModuleCreate
     ~TServerMethods1() override;                             // DSServerModuleDestroy
@@ -103,6 +105,11 @@ public:
     bool sessionIsLive(const QString& id) override;
 
     TDbCons& fDbCon() { return *m_pool; }
+
+    std::unique_ptr<Hold> PauseCalls(const QString& ztdir) override;
+    // Once the account set is back its cached results are gone and each of its sessions is sent
+    // a catch-up command (CmdCatchUp), so that clients reload what they show.
+    std::unique_ptr<Hold> TakeOffline(const QString& ztdir) override;
 
 protected:
     // A method's handler, whose records are the description's. check, when set, sees the request
@@ -154,6 +161,9 @@ private:
     // The master database, attached as the owner: no client statement runs there.
     zn::db::ConnectionSettings masterSettings() const;
     QString peer() const { return m_ctx.peerAddress ? m_ctx.peerAddress() : QString(); }
+    // After a lease was refused: true, with kRestoringText in reStr, when the account set is
+    // offline for a restore.
+    bool refusedOffline(const QString& dbDir, QString& reStr) const;
 
     // A change to one existing document that its state allows or refuses
     // (tservermethods1_danju.cpp).

@@ -277,7 +277,8 @@ bool TServerMethods1::smGetNewBianHao(const TsmGetNewBianHao_in& in, TsmGetNewBi
     }
     const TDbConLease lease = m_pool->Acquire(session->DbDir);
     if (!lease) {
-        out.ReStr = QStringLiteral("服务端错误2");
+        if (!refusedOffline(session->DbDir, out.ReStr))
+            out.ReStr = QStringLiteral("服务端错误2");
         return false;
     }
     zn::db::Transaction tra(lease.connection(), zn::db::TxMode::ReadOnly);

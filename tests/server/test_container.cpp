@@ -4,6 +4,7 @@
 
 #include "platform/rpc/rpcclient.h"
 #include "rpcpeer.h"
+#include "server/accountsetbackup.h"
 #include "server/serverclass.h"
 #include "server/tservercontainer1.h"
 #include "serverfixture.h"
@@ -54,6 +55,24 @@ TEST_F(Container, StartMakesMissingDatabasesAndRestarts)
     ASSERT_TRUE(container.Start(0));
     EXPECT_EQ(container.ModuleCount(), 1);  // the old service went with its methods object
     EXPECT_TRUE(connects(zn::test::kRpcPassword));
+}
+
+TEST_F(Container, TheHostOfBackupsIsThereWhileTheServiceRuns)
+{
+    EXPECT_EQ(container.Host(), nullptr);
+    container.SetAddress(QHostAddress::LocalHost);
+    ASSERT_TRUE(container.Start(0)) << container.ErrorText().toStdString();
+    ASSERT_NE(container.Host(), nullptr);
+    EXPECT_EQ(container.SharedHost().get(), container.Host());
+    // Work holding the host keeps the methods, and so the pool, past a stop.
+    const std::shared_ptr<AccountSetHost> held = container.SharedHost();
+    container.Stop();
+    EXPECT_EQ(container.Host(), nullptr);
+    EXPECT_EQ(container.SharedHost(), nullptr);
+    EXPECT_EQ(container.ModuleCount(), 1);
+    {
+        const auto pause = held->PauseCalls(QStringLiteral("shop01"));
+    }
 }
 
 // The program's own list of what a stranger may call: the connection test, the account sets, the

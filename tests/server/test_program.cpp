@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include "platform/rpc/rpcclient.h"
 #include "remotelogin.h"
@@ -67,6 +68,30 @@ protected:
         out += QString::fromUtf8(process.readAllStandardOutput());
         err = QString::fromUtf8(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    struct Run {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    // An administration command run while the server process is up.
+    Run adminAlongside(const QStringList& words, const QByteArray& input,
+                       const QString& workingFolder = {})
+    {
+        QProcess run;
+        if (!workingFolder.isEmpty())
+            run.setWorkingDirectory(workingFolder);
+        run.start(QStringLiteral(ZN_SERVER_PROGRAM),
+                  QStringList{QStringLiteral("--data-dir"), data.path(), QStringLiteral("admin")} +
+                      words);
+        EXPECT_TRUE(run.waitForStarted(kPatienceMs));
+        run.write(input);
+        run.closeWriteChannel();
+        EXPECT_TRUE(run.waitForFinished(kPatienceMs));
+        return {run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1,
+                QString::fromUtf8(run.readAllStandardOutput()),
+                QString::fromUtf8(run.readAllStandardError())};
     }
 
     zn::test::DataFolder data;
@@ -148,7 +173,7 @@ TEST_F(Program, ArgumentsItCannotUseAreRefusedWithUsage)
     }
 }
 
-TEST_F(Program, OneServerPerDataFolderAndNoAdministrationWhileItRuns)
+TEST_F(Program, OneServerPerDataFolderAndAdministrationThroughIt)
 {
     start({QStringLiteral("--headless"), QStringLiteral("--port"), QStringLiteral("0")});
     ASSERT_NE(servingPort(), 0) << out.toStdString();
@@ -162,14 +187,43 @@ TEST_F(Program, OneServerPerDataFolderAndNoAdministrationWhileItRuns)
     EXPECT_TRUE(
         QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("数据文件夹")));
 
-    QProcess adminRun;
-    adminRun.start(QStringLiteral(ZN_SERVER_PROGRAM),
-                   {QStringLiteral("--data-dir"), data.path(), QStringLiteral("admin"),
-                    QStringLiteral("list")});
-    ASSERT_TRUE(adminRun.waitForFinished(kPatienceMs));
-    EXPECT_EQ(adminRun.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(adminRun.readAllStandardOutput())
-                    .startsWith(QStringLiteral("此操作必须先停止服务器工作")));
+    // The running server lists its account sets for the command line, password first.
+    const auto run = adminAlongside({QStringLiteral("list")}, "735\n");
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("一号店\tshop01"))) << run.out.toStdString();
+    EXPECT_EQ(adminAlongside({QStringLiteral("list")}, "736\n").status, 1);
+
+    // Without a channel to reach, the command line refuses as it always did.
+    ASSERT_TRUE(QFile::remove(data.path() + QStringLiteral("/admin.sock")));
+    const auto refused = adminAlongside({QStringLiteral("list")}, "735\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.out.startsWith(QStringLiteral("此操作必须先停止服务器工作")))
+        << refused.out.toStdString();
+
+    process.terminate();
+    EXPECT_EQ(finish(), 0);
+}
+
+// Needs the online backup engine: until it is merged the running server refuses the backup.
+TEST_F(Program, AdminBackupWhileTheServerRunsGoesThroughTheChannel)
+{
+    start({QStringLiteral("--headless"), QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(servingPort(), 0) << out.toStdString();
+    QTemporaryDir here;
+    // A relative name is taken in the command's own working folder, not the server's.
+    const auto run = adminAlongside(
+        {QStringLiteral("backup"), QStringLiteral("一号店"), QStringLiteral("shop01-copy")},
+        "735\n", here.path());
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    const QString file = here.filePath(QStringLiteral("shop01-copy.VkBak"));
+    ASSERT_TRUE(QFileInfo::exists(file)) << run.out.toStdString();
+    zn::db::ConnectionSettings s;
+    s.database = file;
+    zn::db::Connection con = zn::db::Connection::attach(s);
+    zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
+    EXPECT_EQ(zn::db::query(tra, QStringLiteral("select ygxm from ygzl")).rowCount(), 1);
+    tra.commit();
+    con.detach();
 
     process.terminate();
     EXPECT_EQ(finish(), 0);

@@ -435,3 +435,57 @@ TEST_F(Methods, DispatchByQualifiedName)
     EXPECT_THROW(methods->call(QStringLiteral("TServerMethods1.smGetCmd"), WireValue::array(0, {})),
                  WireError);
 }
+
+namespace {
+
+// Each kind of call of an account set taken offline, and what it answers; the other account set
+// answers as always.
+TEST_F(Methods, AnAccountSetOfflineIsAnsweredWithTheRestoringTextWhileOthersServe)
+{
+    const TsmDlYz_Out one = admin(QStringLiteral("shop01"));
+    const TsmDlYz_Out two = admin(QStringLiteral("shop02"));
+    const WireValue employees = WireValue::stringArray({QStringLiteral("select ygxm from ygzl")});
+    bool ok = false;
+    ASSERT_EQ(fromXml(getSj(one, 2, employees, ok).JgData.at(0)).rowCount(), 3);
+    ASSERT_TRUE(ok);
+    {
+        const auto hold = methods->TakeOffline(QStringLiteral("SHOP01"));
+        // A restore replaces the file meanwhile.
+        data.addOperator(QStringLiteral("shop01"), QStringLiteral("王五"), QString(), kAllRights);
+
+        EXPECT_EQ(getSj(one, 2, employees, ok).ReStr, kRestoringText);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(
+            exCmd(one, {kSpzlInsert.arg(QStringLiteral("p1"), QStringLiteral("一"))}, {}, ok).ReStr,
+            kRestoringText);
+        EXPECT_FALSE(ok);
+        WireValue number = PackRecord(TsmGetNewBianHao_Out{QStringLiteral("primed")});
+        EXPECT_FALSE(methods->Serve<zn::remote::smGetNewBianHao>(
+            PackRecord(TsmGetNewBianHao_in{one.Id, QStringLiteral("shdzb")}), number));
+        EXPECT_EQ(UnpackRecord<TsmGetNewBianHao_Out>(number).ReStr, kRestoringText);
+        const Login refused = login(QStringLiteral("shop01"), QStringLiteral("默认员工"), {});
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.out.ReStr, kRestoringText);
+        WireValue users;
+        EXPECT_FALSE(methods->Serve<zn::remote::smGetYhLb>(
+            PackRecord(TsmGetYhLb_In{QStringLiteral("shop01")}), users));
+        EXPECT_TRUE(zn::test::readFile(data.logFile()).contains(kRestoringText.toUtf8()));
+        EXPECT_EQ(poll(one.Id).MessageID, -1);  // the session lives on
+
+        EXPECT_EQ(fromXml(getSj(two, 2, employees, ok).JgData.at(0)).rowCount(), 1);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(login(QStringLiteral("shop02"), QStringLiteral("默认员工"), {}).ok);
+        ASSERT_TRUE(methods->Serve<zn::remote::smGetYhLb>(
+            PackRecord(TsmGetYhLb_In{QStringLiteral("shop02")}), users));
+    }
+    // Back: its clients are told to reload, and they read the new file, not results kept from
+    // the old one.
+    EXPECT_EQ(poll(one.Id).MessageID, CmdCatchUp);
+    EXPECT_EQ(poll(one.Id).MessageID, -1);
+    EXPECT_EQ(poll(two.Id).MessageID, -1);
+    EXPECT_EQ(fromXml(getSj(one, 2, employees, ok).JgData.at(0)).rowCount(), 4);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(login(QStringLiteral("shop01"), QStringLiteral("王五"), {}).ok);
+}
+
+}  // namespace

@@ -134,6 +134,19 @@ TEST(Sessions, RelayGoesToTheOtherSessionsOfTheSameAccountSet)
     EXPECT_EQ(c->CmdList.GetCmdCount(), 0);
 }
 
+TEST(Sessions, ACommandToAnAccountSetReachesEverySessionOfItAndNoOther)
+{
+    Registry r;
+    QString one, otherCase, otherSet;
+    const auto a = r.group.AddASc(one, QStringLiteral("shop01"));
+    const auto b = r.group.AddASc(otherCase, QStringLiteral("SHOP01"));
+    const auto c = r.group.AddASc(otherSet, QStringLiteral("shop02"));
+    r.group.AddCmdToAll(QStringLiteral("Shop01"), command(CmdCatchUp));
+    EXPECT_EQ(a->scGetCmd(r.now).MessageID, CmdCatchUp);
+    EXPECT_EQ(b->scGetCmd(r.now).MessageID, CmdCatchUp);
+    EXPECT_EQ(c->CmdList.GetCmdCount(), 0);
+}
+
 TEST(Sessions, GetCmdTakesTheOldestOrNoCommand)
 {
     Registry r;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "server/adminchannel.h"
 #include "server/commandline.h"
 #include "server/console/accountsetpage.h"
 #include "server/console/tfrmzucuangkou.h"
@@ -42,6 +43,10 @@ int RunConsole(const ServerCommandLine& options)
     // the program: only the console's own close does.
     QApplication::setQuitOnLastWindowClosed(false);
     TFrmZuCuangKou window({options.dataDir, options.port, QHostAddress(QHostAddress::Any)});
+    // Open whether the service runs or not: the administration command line goes through it
+    // while this program holds the folder.
+    AdminChannel channel(paths, [&window] { return window.SharedHost(); });
+    channel.Open();
     QObject::connect(&window, &TFrmZuCuangKou::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // A service manager stops the program with a signal: stop the service in order and quit

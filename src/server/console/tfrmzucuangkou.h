@@ -48,6 +48,8 @@ public:
     void StopServer();
     void SetServerState();
     bool IsRunning() const;
+    // The running service for the administration channel; any thread may ask.
+    std::shared_ptr<AccountSetHost> SharedHost() const { return m_container->SharedHost(); }
 
     void BtnStartStopClick();
     void BtnChangePortClick();
