@@ -154,30 +154,32 @@ QList<BackupOutcome> BackupScheduler::Impl::runDue()
     return outcomes;
 }
 
+// The maker logs its own failures (a cancelled backup is none); the schedule logs those that
+// never reached it.
 BackupOutcome BackupScheduler::Impl::backUp(const QString& ztdir)
 {
     const QDateTime now = clock();
     BackupOutcome outcome;
+    QString unreported;
     if (!QDir().mkpath(settings.folder)) {
-        outcome.message = QStringLiteral("无法创建备份文件夹：") + settings.folder;
+        unreported = QStringLiteral("无法创建备份文件夹：") + settings.folder;
     } else {
         BackupControl control;
         control.cancel = &cancel;
         try {
             outcome = maker(ztdir, ScheduledBackupName(settings.folder, ztdir, now), control);
         } catch (const std::exception& e) {
-            outcome = {};
-            outcome.message = QString::fromUtf8(e.what());
+            unreported = QString::fromUtf8(e.what());
         }
     }
-    if (outcome.ok) {
+    if (outcome.ok)
         removeOld(paths, settings, ztdir, now);
-        return outcome;
-    }
-    if (outcome.errorNumber == 0)
+    if (!unreported.isEmpty()) {
+        outcome = {};
+        outcome.message = unreported;
         outcome.errorNumber = AccountSetBackup::kBackupFailed;
-    log(QStringLiteral("定时备份账套 %1 失败：%2 %3").arg(ztdir, outcome.message, outcome.detail),
-        outcome.errorNumber);
+        log(QStringLiteral("定时备份账套 %1 失败：%2").arg(ztdir, unreported), outcome.errorNumber);
+    }
     return outcome;
 }
 

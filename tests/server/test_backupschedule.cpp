@@ -47,18 +47,23 @@ protected:
         return std::make_unique<BackupScheduler>(
             paths, ReadBackupSettings(paths),
             [this](const QString&, const QString& target, const BackupControl&) {
+                if (!failing)
+                    return write(target);
                 BackupOutcome outcome;
-                if (failing) {
-                    outcome.message = QStringLiteral("磁盘已满");
-                    outcome.errorNumber = kDiskFull;
-                    return outcome;
-                }
-                made << QFileInfo(target).fileName();
-                outcome.ok = touch(target);
-                outcome.file = target;
+                outcome.message = QStringLiteral("磁盘已满");
+                outcome.errorNumber = kDiskFull;
                 return outcome;
             },
             [this] { return sets; }, [this] { return now; });
+    }
+    // The fake maker's good backup.
+    BackupOutcome write(const QString& target)
+    {
+        made << QFileInfo(target).fileName();
+        BackupOutcome outcome;
+        outcome.ok = touch(target);
+        outcome.file = target;
+        return outcome;
     }
     // The files made by one look at the clock at t.
     QStringList runAt(BackupScheduler& s, const QDateTime& t)
@@ -192,8 +197,8 @@ TEST_F(Schedule, RetentionRemovesOnlyOlderScheduledFilesOfTheSetAfterAGoodBackup
     ASSERT_EQ(failed.size(), 1);
     EXPECT_FALSE(failed[0].ok);
     EXPECT_EQ(files().size(), old.size() + kept.size());
-    EXPECT_TRUE(log().contains(QString::number(kDiskFull)));
-    EXPECT_TRUE(log().contains(QStringLiteral("shop01")));
+    EXPECT_EQ(failed[0].errorNumber, kDiskFull);
+    EXPECT_FALSE(log().contains(QString::number(kDiskFull)));  // the maker logged it
 
     failing = false;
     EXPECT_EQ(runAt(*scheduler(), at(11, 2, 30)), QStringList{"shop01-20261211-023000.VkBak"});
@@ -250,16 +255,28 @@ TEST_F(Schedule, AFolderThatCannotBeMadeFailsEverySetWithoutAskingTheMaker)
     EXPECT_TRUE(log().contains(QString::number(AccountSetBackup::kBackupFailed)));
 }
 
+TEST_F(Schedule, AMakerThatThrowsFailsItsSetAndTheOthersGoOn)
+{
+    BackupScheduler s(
+        paths, ReadBackupSettings(paths),
+        [this](const QString& ztdir, const QString& target, const BackupControl&) {
+            if (ztdir == QLatin1String("shop01"))
+                throw std::runtime_error("engine broke");
+            return write(target);
+        },
+        [this] { return sets; }, [this] { return now; });
+    EXPECT_EQ(runAt(s, at(10, 2, 30)), QStringList{"shop02-20261210-023000.VkBak"});
+    EXPECT_TRUE(log().contains(QStringLiteral("engine broke")));
+    EXPECT_TRUE(runAt(s, at(10, 2, 31)).isEmpty());
+}
+
 TEST_F(Schedule, AMasterDatabaseThatFailsLeavesTheDayToBeDone)
 {
     bool broken = true;
     BackupScheduler s(
         paths, ReadBackupSettings(paths),
         [this](const QString&, const QString& target, const BackupControl&) {
-            made << QFileInfo(target).fileName();
-            BackupOutcome ok;
-            ok.ok = touch(target);
-            return ok;
+            return write(target);
         },
         [&]() -> QStringList {
             if (broken)
