@@ -329,11 +329,13 @@ bool TZangTaoGuanLi::Backup(const QString& ztdir)
     // The old file stays until the new backup has verified.
     if (QFileInfo::exists(target) && !m_ui.Ask(QStringLiteral("文件已存在，确认覆盖目标文件吗？")))
         return false;
+    // The service is asked here, on the caller's thread; the work may run on another.
+    AccountSetBackup engine(m_paths, m_dbBase, host());
     BackupOutcome outcome;
     m_ui.RunLong(QStringLiteral("正在备份账套…"), [&](const auto& progress) {
         BackupControl control;
         control.progress = progress;
-        outcome = AccountSetBackup(m_paths, m_dbBase, host()).Make(ztdir, target, control);
+        outcome = engine.Make(ztdir, target, control);
     });
     return report(outcome, QStringLiteral("备份账套数据库成功！"),
                   QStringLiteral("备份数据库失败！"));
@@ -351,6 +353,7 @@ bool TZangTaoGuanLi::Restore(const QString& ztm, const QString& ztdir)
         m_ui.Info(QStringLiteral("备份文件不存在！"));
         return false;
     }
+    AccountSetBackup engine(m_paths, m_dbBase, host());
     BackupOutcome outcome;
     m_ui.RunLong(QStringLiteral("正在恢复账套…"), [&](const auto& progress) {
         BackupControl control;
@@ -358,8 +361,7 @@ bool TZangTaoGuanLi::Restore(const QString& ztm, const QString& ztdir)
         const auto confirm = [&] {
             return m_ui.Ask(QStringLiteral("请再次确认，您要将要恢复的账套名为：") + ztm);
         };
-        outcome =
-            AccountSetBackup(m_paths, m_dbBase, host()).Restore(ztdir, chosen, confirm, control);
+        outcome = engine.Restore(ztdir, chosen, confirm, control);
     });
     return report(outcome, QStringLiteral("恢复账套成功！"), QStringLiteral("恢复账套失败！"));
 }
