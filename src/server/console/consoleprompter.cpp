@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -66,7 +67,7 @@ public:
     void finish()
     {
         m_finished = true;
-        accept();
+        hide();
     }
     void reject() override
     {
@@ -141,8 +142,9 @@ bool ConsolePrompter::ChooseOpenFile(const QString& title, const QString& filter
     });
 }
 
-// The dialog's own event loop keeps the console painting while the worker runs; the dialog
-// ends when the worker has.
+// A loop of its own keeps the console painting and answering the worker's questions until the
+// worker has ended, whatever becomes of the dialog meanwhile (a console hidden to the tray takes
+// it along).
 void ConsolePrompter::RunLong(
     const QString& title,
     const std::function<void(const std::function<void(const QString&)>&)>& work)
@@ -160,11 +162,14 @@ void ConsolePrompter::RunLong(
             failure = std::current_exception();
         }
     }));
-    QObject::connect(worker.get(), &QThread::finished, &dialog, [&dialog] { dialog.finish(); });
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     m_busy = true;
     worker->start();
-    dialog.exec();
+    dialog.show();
+    loop.exec();
     worker->wait();
+    dialog.finish();
     m_busy = false;
     if (failure)
         std::rethrow_exception(failure);
