@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/backupschedule.h"
+#include "serverfixture.h"
 #include "shared/inicaozuo.h"
 
 using namespace zn::server;
@@ -317,6 +318,39 @@ TEST_F(Schedule, StopCancelsTheBackupInProgress)
     EXPECT_TRUE(sawCancel);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(runAt(*scheduler(), at(10, 2, 31)).size(), 2);
+}
+
+// Needs the backup engine: the service's maker, on real account sets.
+TEST(ScheduledBackups, OfRealAccountSetsVerifyAndBecomeTheLastGood)
+{
+    zn::test::DataFolder data;
+    data.addAccountSet(QStringLiteral("一号店"), QStringLiteral("shop01"));
+    data.addAccountSet(QStringLiteral("二号店"), QStringLiteral("shop02"));
+    const TServerPaths paths(data.path());
+    AccountSetBackup engine(paths, {}, nullptr);
+    const QDateTime now = QDateTime::currentDateTime();
+    BackupScheduler s(
+        paths, ReadBackupSettings(paths),
+        [&engine](const QString& ztdir, const QString& target, const BackupControl& control) {
+            return engine.Make(ztdir, target, control);
+        },
+        [] {
+            return QStringList{QStringLiteral("shop01"), QStringLiteral("shop02")};
+        },
+        [&now] { return QDateTime(now.date(), QTime(23, 59, 59)); });
+    const QList<BackupOutcome> outcomes = s.RunDue();
+    ASSERT_EQ(outcomes.size(), 2);
+    for (const QString& ztdir : {QStringLiteral("shop01"), QStringLiteral("shop02")}) {
+        const QString file = ScheduledBackupName(paths.DataDir + QStringLiteral("backup"), ztdir,
+                                                 QDateTime(now.date(), QTime(23, 59, 59)));
+        EXPECT_EQ(data.query(QDir(data.path()).relativeFilePath(file),
+                             QStringLiteral("select * from ygzl"))
+                      .rowCount(),
+                  1);
+        EXPECT_EQ(AccountSetBackup::LastGood(paths, ztdir).file, file);
+    }
+    for (const BackupOutcome& o : outcomes)
+        EXPECT_TRUE(o.ok) << o.message.toStdString();
 }
 
 TEST(ScheduledBackupName, CarriesTheSetAndTheTime)

@@ -340,20 +340,26 @@ TEST_F(ZangTaoGuanLi, OnlyDeleteIsRefusedWhileTheServiceRuns)
 {
     ASSERT_TRUE(create(QStringLiteral("甲"), QStringLiteral("a1")));
     running = true;
+    const QString file = data.path() + QStringLiteral("/x.VkBak");
     const struct {
         std::function<bool()> action;
+        std::deque<QString> answers;
         bool refused;
     } actions[] = {
-        {[&] { return admin.Delete(QStringLiteral("甲"), QStringLiteral("a1")); }, true},
-        {[&] { return admin.Backup(QStringLiteral("a1")); }, false},
-        {[&] { return admin.Restore(QStringLiteral("甲"), QStringLiteral("a1")); }, false},
+        {[&] { return admin.Delete(QStringLiteral("甲"), QStringLiteral("a1")); },
+         {"735", "n"},
+         true},
+        {[&] { return admin.Backup(QStringLiteral("a1")); }, {"735", file}, false},
+        {[&] { return admin.Restore(QStringLiteral("甲"), QStringLiteral("a1")); },
+         {"735", "y", file, "n"},
+         false},
     };
     for (const auto& a : actions) {
-        ui.answers = {"735", "y", data.path() + QStringLiteral("/x.VkBak"), "y"};
+        ui.answers = a.answers;
         a.action();
         EXPECT_EQ(ui.last() == TZangTaoGuanLi::StopServiceFirstText(), a.refused);
         // A refusal comes before the password.
-        EXPECT_EQ(ui.answers.size() == 4u, a.refused);
+        EXPECT_EQ(ui.answers.size() == a.answers.size(), a.refused);
     }
     EXPECT_TRUE(QFileInfo::exists(accountDb(QStringLiteral("a1"))));
 }
