@@ -56,7 +56,7 @@ public:
         const std::function<void(const std::function<void(const QString&)>&)>& work)
     {
         (void)title;
-        work({});
+        work([](const QString&) {});
     }
 };
 
