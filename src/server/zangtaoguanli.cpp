@@ -1,6 +1,5 @@
 #include "server/zangtaoguanli.h"
 
-#include <filesystem>
 #include <optional>
 #include <QDir>
 #include <QFile>
@@ -10,6 +9,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "server/accountsetbackup.h"
 #include "server/adminpassword.h"
 #include "server/sujukucaozuo.h"
 #include "shared/gonyoumukuai.h"
@@ -23,6 +23,8 @@ using zn::db::DbError;
 namespace {
 
 const QString kBackupFilter = QStringLiteral("备份文件(.VkBak)|*.VkBak");
+const QString kBackupTimeField = QStringLiteral("BFSJ");
+const QString kBackupSizeField = QStringLiteral("BFDX");
 const QString kDefaultEmployeeSql = QStringLiteral(
     "insert into ygzl(id, ygxm, kdl, qx) values (001, '默认员工', 1,"
     "'1111111111111111111111111111111111111111111111111111111111111111111')");
@@ -59,12 +61,14 @@ QString CheckZangTaoXinXi(TZangTaoXinXi& info)
 
 TZangTaoGuanLi::TZangTaoGuanLi(const TServerPaths& paths, const zn::db::ConnectionSettings& dbBase,
                                zn::db::Connection& master, AdminPrompter& ui,
-                               std::function<bool()> serviceRunning)
+                               std::function<bool()> serviceRunning,
+                               std::function<AccountSetHost*()> host)
     : m_paths(paths),
       m_dbBase(dbBase),
       m_master(master),
       m_ui(ui),
-      m_serviceRunning(std::move(serviceRunning))
+      m_serviceRunning(std::move(serviceRunning)),
+      m_host(std::move(host))
 {
 }
 
@@ -79,22 +83,37 @@ QString TZangTaoGuanLi::StopServiceFirstText()
         "此操作必须先停止服务器工作，无客户端连接的情况下进行操作！在“状态”标签停止服务器。");
 }
 
+QString TZangTaoGuanLi::SizeText(qint64 bytes)
+{
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
+    if (bytes < 1024)
+        return QString::number(std::max<qint64>(bytes, 0)) + QStringLiteral(" B");
+    double size = double(bytes) / 1024;
+    int unit = 0;
+    for (; size >= 1024 && unit + 1 < int(std::size(units)); ++unit)
+        size /= 1024;
+    return QString::number(size, 'f', 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
 void TZangTaoGuanLi::SetLbzd(TCols_vk& cols)
 {
     const struct {
-        const char* field;
+        QString field;
         QString caption;
         TSuJuLeiXin_vk kind;
-    } columns[] = {{"ZTM", QStringLiteral("账套名"), sjlxWb},
-                   {"ZTDIR", QStringLiteral("文件夹"), sjlxWb},
-                   {"BZ", QStringLiteral("备注"), sjlxWb},
-                   {"JLRQ", QStringLiteral("建立日期"), sjlxRq}};
+        int width;
+    } columns[] = {{QStringLiteral("ZTM"), QStringLiteral("账套名"), sjlxWb, 80},
+                   {QStringLiteral("ZTDIR"), QStringLiteral("文件夹"), sjlxWb, 80},
+                   {QStringLiteral("BZ"), QStringLiteral("备注"), sjlxWb, 80},
+                   {QStringLiteral("JLRQ"), QStringLiteral("建立日期"), sjlxRq, 80},
+                   {kBackupTimeField, QStringLiteral("最后备份"), sjlxWb, 125},
+                   {kBackupSizeField, QStringLiteral("备份大小"), sjlxWb, 75}};
     cols.ColInfos.clear();
     for (const auto& c : columns) {
         TColInfo_vk info;
-        info.DbZdm = QLatin1String(c.field);
+        info.DbZdm = c.field;
         info.CxXsm = c.caption;
-        info.Lk = 80;
+        info.Lk = c.width;
         info.Dqfs = taCenter;
         info.Sjlx = c.kind;
         cols.ColInfos.append(info);
@@ -103,10 +122,36 @@ void TZangTaoGuanLi::SetLbzd(TCols_vk& cols)
 
 zn::data::MemDataSet TZangTaoGuanLi::LoadList(const TCols_vk& cols)
 {
-    zn::db::Transaction tra(m_master, zn::db::TxMode::ReadOnly);
-    zn::data::MemDataSet list =
-        zn::db::query(tra, cols.GetSql() + QStringLiteral(" from ztlb order by ztm asc"));
+    // The backups' columns are no fields of ztlb: they come from each set's backup record.
+    const auto isBackupField = [](const QString& name) {
+        return name.compare(kBackupTimeField, Qt::CaseInsensitive) == 0 ||
+               name.compare(kBackupSizeField, Qt::CaseInsensitive) == 0;
+    };
+    TCols_vk stored = cols;
+    stored.ColInfos.removeIf([&](const TColInfo_vk& c) { return isBackupField(c.DbZdm); });
+    zn::data::MemDataSet list;
+    {
+        zn::db::Transaction tra(m_master, zn::db::TxMode::ReadOnly);
+        list = zn::db::query(tra, stored.GetSql() + QStringLiteral(" from ztlb order by ztm asc"));
+    }
     cols.FormatCds(list);
+    const int folder = list.fieldIndex(QStringLiteral("ZTDIR"));
+    const auto textField = [&list](const QString& name, int width) {
+        zn::data::FieldDef def;
+        def.name = name;
+        def.size = width;
+        return list.addField(def);
+    };
+    const int time = textField(kBackupTimeField, 16);
+    const int size = textField(kBackupSizeField, 12);
+    for (int r = 0; folder >= 0 && r < list.rowCount(); ++r) {
+        const LastGoodBackup last =
+            AccountSetBackup::LastGood(m_paths, list.value(r, folder).toString());
+        if (!last.time.isValid())
+            continue;
+        list.setValue(r, time, last.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        list.setValue(r, size, SizeText(last.size));
+    }
     return list;
 }
 
@@ -269,35 +314,37 @@ void TZangTaoGuanLi::RemoveFolder(const QString& path)
     DeleteFolder(path);
 }
 
+AccountSetHost* TZangTaoGuanLi::host() const
+{
+    return m_host ? m_host() : nullptr;
+}
+
 bool TZangTaoGuanLi::Backup(const QString& ztdir)
 {
     QString chosen;
-    if (refusedWhileRunning() || !ZangTaoGuanLiMiMaYanZen() ||
+    if (!ZangTaoGuanLiMiMaYanZen() ||
         !m_ui.ChooseSaveFile(QStringLiteral("请输入备份文件名及备份位置"), kBackupFilter, chosen))
         return false;
     const QString target = withBackupExtension(chosen);
-    if (QFileInfo::exists(target)) {
-        if (!m_ui.Ask(QStringLiteral("文件已存在，确认覆盖目标文件吗？")))
-            return false;
-        if (!QFile::remove(target)) {
-            m_ui.Info(QStringLiteral("目标文件被其他程序访问，不能被覆盖！"));
-            return false;
-        }
-    }
-    QFile source(folderPath(ztdir) + QStringLiteral("/data.mdb"));
-    if (!isFolderName(ztdir) || !source.copy(target)) {
-        const QString why = source.errorString();
-        m_ui.Error(QStringLiteral("备份数据库失败！") + why, why, kBackupFailed);
+    // The old file stays until the new backup has verified.
+    if (QFileInfo::exists(target) && !m_ui.Ask(QStringLiteral("文件已存在，确认覆盖目标文件吗？")))
         return false;
-    }
-    m_ui.Info(QStringLiteral("备份账套数据库成功！"));
-    return true;
+    // The service is asked here, on the caller's thread; the work may run on another.
+    AccountSetBackup engine(m_paths, m_dbBase, host());
+    BackupOutcome outcome;
+    m_ui.RunLong(QStringLiteral("正在备份账套…"), [&](const auto& progress) {
+        BackupControl control;
+        control.progress = progress;
+        outcome = engine.Make(ztdir, target, control);
+    });
+    return report(outcome, QStringLiteral("备份账套数据库成功！"),
+                  QStringLiteral("备份数据库失败！"));
 }
 
 bool TZangTaoGuanLi::Restore(const QString& ztm, const QString& ztdir)
 {
     QString chosen;
-    if (refusedWhileRunning() || !ZangTaoGuanLiMiMaYanZen() ||
+    if (!ZangTaoGuanLiMiMaYanZen() ||
         !m_ui.Ask(
             QStringLiteral("此操作将会完全覆盖所选择的账套数据库，此操作不可挽回，请谨慎操作！")) ||
         !m_ui.ChooseOpenFile(QStringLiteral("请选择备份文件"), kBackupFilter, chosen))
@@ -306,49 +353,30 @@ bool TZangTaoGuanLi::Restore(const QString& ztm, const QString& ztdir)
         m_ui.Info(QStringLiteral("备份文件不存在！"));
         return false;
     }
-    if (!isFolderName(ztdir) || !QFileInfo(folderPath(ztdir)).isDir()) {
-        m_ui.Info(QStringLiteral("恢复账套失败！") + QStringLiteral("账套文件夹不存在"));
-        return false;
-    }
-    // The copy is checked and then put in place in one step, so the backup file itself is
-    // never opened by the engine and a refused file leaves the account set as it was.
-    const QString target = folderPath(ztdir) + QStringLiteral("/data.mdb");
-    const QString temp = target + QStringLiteral(".restoring");
-    QFile::remove(temp);
-    QFile source(chosen);
-    if (!source.copy(temp)) {
-        m_ui.Info(QStringLiteral("恢复账套失败！") + source.errorString());
-        return false;
-    }
-    const bool restored = restoreChecked(ztm, temp, target);
-    QFile::remove(temp);
-    return restored;
+    AccountSetBackup engine(m_paths, m_dbBase, host());
+    BackupOutcome outcome;
+    m_ui.RunLong(QStringLiteral("正在恢复账套…"), [&](const auto& progress) {
+        BackupControl control;
+        control.progress = progress;
+        const auto confirm = [&] {
+            return m_ui.Ask(QStringLiteral("请再次确认，您要将要恢复的账套名为：") + ztm);
+        };
+        outcome = engine.Restore(ztdir, chosen, confirm, control);
+    });
+    return report(outcome, QStringLiteral("恢复账套成功！"), QStringLiteral("恢复账套失败！"));
 }
 
-bool TZangTaoGuanLi::restoreChecked(const QString& ztm, const QString& temp, const QString& target)
+// The engine has logged a failure with its number; the administrator sees the number too.
+bool TZangTaoGuanLi::report(const BackupOutcome& outcome, const QString& success,
+                            const QString& failure)
 {
-    try {
-        zn::db::ConnectionSettings settings = m_dbBase;
-        settings.database = temp;
-        zn::db::Connection con = zn::db::Connection::attach(settings);
-        zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
-        // An account set's database has these tables; any other database is refused.
-        zn::db::query(tra, QStringLiteral("select first 1 ygxm from ygzl"));
-        zn::db::query(tra, QStringLiteral("select first 1 lsh from shdzb"));
-    } catch (const DbError&) {
-        m_ui.Info(QStringLiteral("所选文件不是合法的数据库文件！"));
-        return false;
-    }
-    if (!m_ui.Ask(QStringLiteral("请再次确认，您要将要恢复的账套名为：") + ztm))
-        return false;
-    std::error_code ec;
-    std::filesystem::rename(temp.toStdString(), target.toStdString(), ec);
-    if (ec) {
-        m_ui.Info(QStringLiteral("恢复账套失败！") + QString::fromStdString(ec.message()));
-        return false;
-    }
-    m_ui.Info(QStringLiteral("恢复账套成功！"));
-    return true;
+    QString text = outcome.message;
+    if (text.isEmpty())
+        text = outcome.ok ? success : failure;
+    if (!outcome.ok && outcome.errorNumber != 0)
+        text += QStringLiteral("错误号为：") + QString::number(outcome.errorNumber);
+    m_ui.Info(text);
+    return outcome.ok;
 }
 
 bool TZangTaoGuanLi::ChangePassword()

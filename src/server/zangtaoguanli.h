@@ -10,6 +10,9 @@
 class TCols_vk;
 namespace zn::server {
 
+class AccountSetHost;
+struct BackupOutcome;
+
 // The three fields of the account-set dialog.
 struct TZangTaoXinXi {
     QString Ztm;    // name
@@ -45,13 +48,15 @@ public:
         return InputPassword(prompt, text);
     }
     // Runs long work (a backup, a restore) with progress shown while it runs; the work reports
-    // its stages through the function it is given.
+    // its stages through the function it is given. The work may call this prompter (a
+    // restore's last question): a prompter that runs the work on a thread of its own passes
+    // those calls on to the thread its boxes belong to.
     virtual void RunLong(
         const QString& title,
         const std::function<void(const std::function<void(const QString&)>&)>& work)
     {
         (void)title;
-        work({});
+        work([](const QString&) {});
     }
 };
 
@@ -69,14 +74,19 @@ public:
     static constexpr qint64 kRegisterFailed = kCreateOpenFailed + 2;
 
     // master: the open master database; serviceRunning tells whether clients may hold the
-    // account sets' files open.
+    // account sets' files open; host gives the running service's host of the account sets
+    // (none, or null, when no service runs), through which backups and restores run online.
     TZangTaoGuanLi(const TServerPaths& paths, const zn::db::ConnectionSettings& dbBase,
                    zn::db::Connection& master, AdminPrompter& ui,
-                   std::function<bool()> serviceRunning);
+                   std::function<bool()> serviceRunning,
+                   std::function<AccountSetHost*()> host = {});
 
-    // The four default columns of the account-set list.
+    // The default columns of the account-set list: four of ztlb, then the last good backup's
+    // time and size.
     static void SetLbzd(TCols_vk& cols);
-    // The list of the tab: the columns of cols from ztlb by name. Throws DbError.
+    // The list of the tab: the columns of cols from ztlb by name, followed by the fields
+    // BFSJ (the last good backup, "yyyy-MM-dd HH:mm") and BFDX (its size), empty without one.
+    // Throws DbError.
     zn::data::MemDataSet LoadList(const TCols_vk& cols);
     // The folder of the account set named ztm (any letter case), or an empty text.
     QString FolderOf(const QString& ztm);
@@ -89,8 +99,10 @@ public:
     bool ChangePassword();
 
     static QString AdminPasswordPrompt();
-    // The refusal of actions on database files while the service runs.
+    // The refusal of deleting an account set while the service runs.
     static QString StopServiceFirstText();
+    // A file size for the administrator: "512 B", "12.3 MB".
+    static QString SizeText(qint64 bytes);
 
     virtual ~TZangTaoGuanLi() = default;
 
@@ -103,14 +115,17 @@ private:
     bool folderHasClash(const TZangTaoXinXi& info);
     bool makeDatabase(const TZangTaoXinXi& info);
     bool fillNewDatabase(const QString& path);
-    bool restoreChecked(const QString& ztm, const QString& temp, const QString& target);
+    // Shows what a backup or restore did; true when it succeeded.
+    bool report(const BackupOutcome& outcome, const QString& success, const QString& failure);
     QString folderPath(const QString& ztdir) const;
+    AccountSetHost* host() const;
 
     const TServerPaths m_paths;
     const zn::db::ConnectionSettings m_dbBase;
     zn::db::Connection& m_master;
     AdminPrompter& m_ui;
     std::function<bool()> m_serviceRunning;
+    std::function<AccountSetHost*()> m_host;
 };
 
 }  // namespace zn::server

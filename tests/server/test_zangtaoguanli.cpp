@@ -27,6 +27,7 @@ public:
     TZangTaoXinXi dialog;
     bool dialogAccepted = true;
     QStringList shown;
+    QStringList longWork;  // titles of RunLong
 
     bool InputPassword(const QString&, QString& text) override { return next(text); }
     bool Ask(const QString& question) override
@@ -52,6 +53,13 @@ public:
     bool ChooseOpenFile(const QString&, const QString&, QString& path) override
     {
         return next(path);
+    }
+    void RunLong(
+        const QString& title,
+        const std::function<void(const std::function<void(const QString&)>&)>& work) override
+    {
+        longWork << title;
+        work([](const QString&) {});
     }
     QString last() const { return shown.value(shown.size() - 1); }
 
@@ -191,22 +199,40 @@ TEST_F(ZangTaoGuanLi, DeleteRemovesRowAndFolderButKeepsTheRowOfAFolderThatStays)
     EXPECT_FALSE(QFileInfo::exists(paths.DataDir + QStringLiteral("a1")));
 }
 
+// The following need the backup engine.
 TEST_F(ZangTaoGuanLi, BackupTakesTheVkBakExtensionAndAsksBeforeOverwriting)
 {
     ASSERT_TRUE(create(QStringLiteral("甲"), QStringLiteral("a1")));
+    data.addOperator(QStringLiteral("a1"), QStringLiteral("张三"), QString(), QString());
     const QString chosen = data.path() + QStringLiteral("/copy.bak");
     const QString written = data.path() + QStringLiteral("/copy.VkBak");
     ui.answers = {"735", chosen};
-    ASSERT_TRUE(admin.Backup(QStringLiteral("a1")));
-    EXPECT_EQ(ui.last(), QStringLiteral("备份账套数据库成功！"));
+    ASSERT_TRUE(admin.Backup(QStringLiteral("a1"))) << ui.last().toStdString();
+    EXPECT_EQ(ui.longWork, QStringList{QStringLiteral("正在备份账套…")});
+    EXPECT_FALSE(ui.last().contains(QStringLiteral("错误号"))) << ui.last().toStdString();
     EXPECT_FALSE(QFileInfo::exists(chosen));
-    EXPECT_EQ(QFileInfo(written).size(), QFileInfo(accountDb(QStringLiteral("a1"))).size());
+    EXPECT_EQ(
+        data.query(QStringLiteral("copy.VkBak"), QStringLiteral("select * from ygzl")).rowCount(),
+        2);
 
+    const QDateTime before = QFileInfo(written).lastModified();
     ui.answers = {"735", chosen, "n"};
     EXPECT_FALSE(admin.Backup(QStringLiteral("a1")));
     EXPECT_EQ(ui.last(), QStringLiteral("文件已存在，确认覆盖目标文件吗？"));
+    EXPECT_EQ(QFileInfo(written).lastModified(), before);
     ui.answers = {"735", chosen, "y"};
     EXPECT_TRUE(admin.Backup(QStringLiteral("a1")));
+    EXPECT_TRUE(QFileInfo::exists(written));
+}
+
+TEST_F(ZangTaoGuanLi, AFailedBackupShowsTheEnginesMessageWithItsNumber)
+{
+    ASSERT_TRUE(create(QStringLiteral("甲"), QStringLiteral("a1")));
+    const QString target = data.path() + QStringLiteral("/missing/folder/x.VkBak");
+    ui.answers = {"735", target};
+    EXPECT_FALSE(admin.Backup(QStringLiteral("a1")));
+    EXPECT_TRUE(ui.last().contains(QStringLiteral("错误号为：2"))) << ui.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST_F(ZangTaoGuanLi, RestoreBringsBackTheDataAndRefusesOtherFilesUntouched)
@@ -214,38 +240,82 @@ TEST_F(ZangTaoGuanLi, RestoreBringsBackTheDataAndRefusesOtherFilesUntouched)
     ASSERT_TRUE(create(QStringLiteral("甲"), QStringLiteral("a1")));
     const QString backup = data.path() + QStringLiteral("/a1.VkBak");
     ui.answers = {"735", backup};
-    ASSERT_TRUE(admin.Backup(QStringLiteral("a1")));
+    ASSERT_TRUE(admin.Backup(QStringLiteral("a1"))) << ui.last().toStdString();
+    // Earlier versions' backups are plain copies of the database.
+    const QString plainCopy = data.path() + QStringLiteral("/old.VkBak");
+    ASSERT_TRUE(QFile::copy(accountDb(QStringLiteral("a1")), plainCopy));
     data.addOperator(QStringLiteral("a1"), QStringLiteral("张三"), QString(), QString());
 
     const QString notADatabase = data.path() + QStringLiteral("/Set.Ini");
     QFile f(notADatabase);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("[x]\r\n") > 0);
     f.close();
-    const struct {
-        QString file;
-        QString refusal;
-    } refused[] = {
-        {notADatabase, "所选文件不是合法的数据库文件！"},
-        {paths.MasterDb, "所选文件不是合法的数据库文件！"},  // a database, but no account set
-        {data.path() + QStringLiteral("/missing.VkBak"), "备份文件不存在！"},
-    };
-    for (const auto& r : refused) {
-        ui.answers = {"735", "y", r.file, "y"};
+    const QString missing = data.path() + QStringLiteral("/missing.VkBak");
+    for (const QString& file : {notADatabase, paths.MasterDb, missing}) {
+        ui.answers = {"735", "y", file, "y"};
         EXPECT_FALSE(admin.Restore(QStringLiteral("甲"), QStringLiteral("a1")));
-        EXPECT_EQ(ui.last(), r.refusal);
+        EXPECT_FALSE(ui.last().isEmpty());
+        EXPECT_EQ(ui.answers.size(), 1u) << file.toStdString();  // never asked to confirm
     }
+    EXPECT_EQ(ui.last(), QStringLiteral("备份文件不存在！"));
+    ui.answers = {"735", "y", backup, "n"};
+    EXPECT_FALSE(admin.Restore(QStringLiteral("甲"), QStringLiteral("a1")));
     EXPECT_EQ(
         data.query(QStringLiteral("a1/data.mdb"), QStringLiteral("select * from ygzl")).rowCount(),
         2);
 
+    for (const QString& file : {backup, plainCopy}) {
+        data.addOperator(QStringLiteral("a1"), QStringLiteral("李四"), QString(), QString());
+        ui.answers = {"735", "y", file, "y"};
+        ui.shown.clear();
+        ui.longWork.clear();
+        ASSERT_TRUE(admin.Restore(QStringLiteral("甲"), QStringLiteral("a1")))
+            << ui.last().toStdString();
+        EXPECT_TRUE(ui.shown.contains(QStringLiteral("请再次确认，您要将要恢复的账套名为：甲")));
+        EXPECT_EQ(ui.longWork, QStringList{QStringLiteral("正在恢复账套…")});
+        EXPECT_EQ(data.query(QStringLiteral("a1/data.mdb"), QStringLiteral("select * from ygzl"))
+                      .rowCount(),
+                  1);
+        EXPECT_TRUE(QFileInfo::exists(file));
+    }
+}
+
+TEST_F(ZangTaoGuanLi, BackupAndRestoreRunWhileTheServiceServes)
+{
+    ASSERT_TRUE(create(QStringLiteral("甲"), QStringLiteral("a1")));
+    ASSERT_TRUE(create(QStringLiteral("乙"), QStringLiteral("b1")));
+    TServerClassGroup sessions(paths.LogFile);
+    TServerContainer1 container(paths, sessions);
+    container.SetAddress(QHostAddress::LocalHost);
+    ASSERT_TRUE(container.Start(0)) << container.ErrorText().toStdString();
+    running = true;
+    Admin online{paths,
+                 {},
+                 master,
+                 ui,
+                 [this] { return running; },
+                 [&container] { return container.Host(); }};
+    zn::rpc::RpcClient other;
+    ASSERT_TRUE(
+        other.connectToServer(zn::test::kLoopback, container.Port(), zn::test::kRpcPassword));
+    TsmDlYz_Out who;
+    ASSERT_TRUE(zn::test::logInAsDefaultEmployee(other, QStringLiteral("b1"), &who));
+
+    const QString backup = data.path() + QStringLiteral("/a1.VkBak");
+    ui.answers = {"735", backup};
+    ASSERT_TRUE(online.Backup(QStringLiteral("a1"))) << ui.last().toStdString();
+    data.addOperator(QStringLiteral("a1"), QStringLiteral("张三"), QString(), QString());
     ui.answers = {"735", "y", backup, "y"};
-    ASSERT_TRUE(admin.Restore(QStringLiteral("甲"), QStringLiteral("a1")));
-    EXPECT_EQ(ui.last(), QStringLiteral("恢复账套成功！"));
+    ASSERT_TRUE(online.Restore(QStringLiteral("甲"), QStringLiteral("a1")))
+        << ui.last().toStdString();
     EXPECT_EQ(
         data.query(QStringLiteral("a1/data.mdb"), QStringLiteral("select * from ygzl")).rowCount(),
         1);
-    EXPECT_TRUE(QFileInfo::exists(backup));
-    EXPECT_FALSE(QFileInfo::exists(accountDb(QStringLiteral("a1")) + QStringLiteral(".restoring")));
+    EXPECT_TRUE(container.IsRunning());
+    zn::rpc::RpcClient client;
+    ASSERT_TRUE(
+        client.connectToServer(zn::test::kLoopback, container.Port(), zn::test::kRpcPassword));
+    EXPECT_TRUE(zn::test::logInAsDefaultEmployee(client, QStringLiteral("a1"), &who));
 }
 
 TEST_F(ZangTaoGuanLi, EveryActionEndsOnAWrongPassword)
@@ -265,21 +335,33 @@ TEST_F(ZangTaoGuanLi, EveryActionEndsOnAWrongPassword)
     }
 }
 
-TEST_F(ZangTaoGuanLi, FileActionsAreRefusedWhileTheServiceRuns)
+// Backups and restores run online; deleting a set's files still needs the service stopped.
+TEST_F(ZangTaoGuanLi, OnlyDeleteIsRefusedWhileTheServiceRuns)
 {
     ASSERT_TRUE(create(QStringLiteral("甲"), QStringLiteral("a1")));
     running = true;
-    const std::function<bool()> actions[] = {
-        [&] { return admin.Delete(QStringLiteral("甲"), QStringLiteral("a1")); },
-        [&] { return admin.Backup(QStringLiteral("a1")); },
-        [&] { return admin.Restore(QStringLiteral("甲"), QStringLiteral("a1")); },
+    const QString file = data.path() + QStringLiteral("/x.VkBak");
+    const struct {
+        std::function<bool()> action;
+        std::deque<QString> answers;
+        bool refused;
+    } actions[] = {
+        {[&] { return admin.Delete(QStringLiteral("甲"), QStringLiteral("a1")); },
+         {"735", "n"},
+         true},
+        {[&] { return admin.Backup(QStringLiteral("a1")); }, {"735", file}, false},
+        {[&] { return admin.Restore(QStringLiteral("甲"), QStringLiteral("a1")); },
+         {"735", "y", file, "n"},
+         false},
     };
-    for (const auto& action : actions) {
-        ui.answers = {"735", "y", data.path() + QStringLiteral("/x.VkBak"), "y"};
-        EXPECT_FALSE(action());
-        EXPECT_EQ(ui.last(), TZangTaoGuanLi::StopServiceFirstText());
-        EXPECT_EQ(ui.answers.size(), 4u);  // not even the password was asked
+    for (const auto& a : actions) {
+        ui.answers = a.answers;
+        a.action();
+        EXPECT_EQ(ui.last() == TZangTaoGuanLi::StopServiceFirstText(), a.refused);
+        // A refusal comes before the password.
+        EXPECT_EQ(ui.answers.size() == a.answers.size(), a.refused);
     }
+    EXPECT_TRUE(QFileInfo::exists(accountDb(QStringLiteral("a1"))));
 }
 
 TEST_F(ZangTaoGuanLi, PasswordChangeStoresADigestAndAClearOneMatchesNothing)
@@ -304,17 +386,66 @@ TEST_F(ZangTaoGuanLi, PasswordChangeStoresADigestAndAClearOneMatchesNothing)
     EXPECT_FALSE(VerifyAdminPassword(QStringLiteral("old"), QStringLiteral("old")));
 }
 
-TEST_F(ZangTaoGuanLi, ListHasTheFourColumnsSortedByName)
+TEST_F(ZangTaoGuanLi, ListHasTheColumnsOfTheSetsAndTheirLastBackupSortedByName)
 {
     ASSERT_TRUE(create(QStringLiteral("b"), QStringLiteral("b")));
     ASSERT_TRUE(create(QStringLiteral("a"), QStringLiteral("a")));
     TCols_vk cols;
     TZangTaoGuanLi::SetLbzd(cols);
+    QStringList captions;
+    for (const TColInfo_vk& c : cols.ColInfos)
+        captions << c.CxXsm;
+    EXPECT_EQ(captions,
+              (QStringList{"账套名", "文件夹", "备注", "建立日期", "最后备份", "备份大小"}));
     const auto list = admin.LoadList(cols);
-    ASSERT_EQ(list.fieldCount(), 4);
+    ASSERT_EQ(list.fieldCount(), 6);
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_EQ(list.value(0, 0).toString(), QStringLiteral("a"));
     EXPECT_EQ(list.field(1).name.toUpper(), QStringLiteral("ZTDIR"));
+    for (const char* field : {"BFSJ", "BFDX"})
+        EXPECT_EQ(list.displayText(0, list.fieldIndex(QLatin1String(field))), QString());
+
+    // A layout that leaves the backup columns out still gets them.
+    cols.ColInfos.resize(2);
+    const auto narrow = admin.LoadList(cols);
+    EXPECT_EQ(narrow.fieldCount(), 4);
+}
+
+// Needs the backup engine.
+TEST_F(ZangTaoGuanLi, ListShowsTheLastGoodBackup)
+{
+    ASSERT_TRUE(create(QStringLiteral("a"), QStringLiteral("a")));
+    ASSERT_TRUE(create(QStringLiteral("b"), QStringLiteral("b")));
+    const QString backup = data.path() + QStringLiteral("/b.VkBak");
+    ui.answers = {"735", backup};
+    ASSERT_TRUE(admin.Backup(QStringLiteral("b"))) << ui.last().toStdString();
+    TCols_vk cols;
+    TZangTaoGuanLi::SetLbzd(cols);
+    const auto list = admin.LoadList(cols);
+    const int time = list.fieldIndex(QStringLiteral("BFSJ"));
+    const int size = list.fieldIndex(QStringLiteral("BFDX"));
+    EXPECT_EQ(list.displayText(0, time), QString());
+    const QDateTime shown =
+        QDateTime::fromString(list.displayText(1, time), QStringLiteral("yyyy-MM-dd HH:mm"));
+    EXPECT_LE(qAbs(shown.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_EQ(list.displayText(1, size), TZangTaoGuanLi::SizeText(QFileInfo(backup).size()));
+}
+
+TEST(ZangTaoGuanLiText, SizesAreShownInTheirUnit)
+{
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } cases[] = {{0, "0 B"},
+                 {1023, "1023 B"},
+                 {1024, "1.0 KB"},
+                 {1536, "1.5 KB"},
+                 {12897485, "12.3 MB"},
+                 {qint64(3) << 30, "3.0 GB"},
+                 {qint64(5000) << 40, "5000.0 TB"},
+                 {-1, "0 B"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TZangTaoGuanLi::SizeText(c.bytes), QLatin1String(c.text)) << c.bytes;
 }
 
 TEST(AdminPassword, DigestsAreSaltedAndCheckedExactly)

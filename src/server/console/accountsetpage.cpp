@@ -27,7 +27,7 @@ QString errorText(const std::exception& e)
 }  // namespace
 
 AccountSetPage::AccountSetPage(const TServerPaths& paths, std::function<bool()> serviceRunning,
-                               QWidget* parent)
+                               std::function<AccountSetHost*()> host, QWidget* parent)
     : QWidget(parent),
       m_paths(paths),
       m_prompter(std::make_unique<ConsolePrompter>(this, paths.LogFile))
@@ -36,7 +36,7 @@ AccountSetPage::AccountSetPage(const TServerPaths& paths, std::function<bool()> 
     m_dbBase.user = secrets.DbUser;
     m_dbBase.password = secrets.DbPassword;
     m_admin = std::make_unique<TZangTaoGuanLi>(m_paths, m_dbBase, SqlConZangTaoLieBiao, *m_prompter,
-                                               std::move(serviceRunning));
+                                               std::move(serviceRunning), std::move(host));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buildToolbar());
@@ -50,6 +50,11 @@ AccountSetPage::~AccountSetPage()
 {
     // The grid is a child and outlives the members; it must not see the dataset go.
     m_grid->setDataSet(nullptr);
+}
+
+bool AccountSetPage::Busy() const
+{
+    return m_prompter->Busy();
 }
 
 QHBoxLayout* AccountSetPage::buildToolbar()
@@ -160,7 +165,7 @@ void AccountSetPage::Btn8Click()
 {
     runOnSelected([](TZangTaoGuanLi& admin, const QString&,
                      const QString& ztdir) { return admin.Backup(ztdir); },
-                  false);
+                  true);
 }
 
 void AccountSetPage::Btn10Click()

@@ -9,15 +9,11 @@
 #include "server/tservercontainer1.h"
 #include "shared/tcols_vk.h"
 
-namespace zn::server {
-
-class ConsolePrompter;
-
-}  // namespace zn::server
-
 class QHBoxLayout;
 namespace zn::server {
 
+class AccountSetHost;
+class ConsolePrompter;
 class TZangTaoGuanLi;
 
 }  // namespace zn::server
@@ -33,9 +29,10 @@ namespace zn::server {
 class AccountSetPage : public QWidget {
     Q_OBJECT
 public:
-    // serviceRunning tells whether clients may hold the account sets' files open.
+    // serviceRunning tells whether clients may hold the account sets' files open; host gives
+    // the running service's host of the account sets, null while it is stopped.
     AccountSetPage(const TServerPaths& paths, std::function<bool()> serviceRunning,
-                   QWidget* parent = nullptr);
+                   std::function<AccountSetHost*()> host, QWidget* parent = nullptr);
     ~AccountSetPage() override;
 
     // The start of the message when the master database cannot be opened; the error follows.
@@ -50,6 +47,9 @@ public:
     void Btn8Click();   // back up
     void Btn10Click();  // restore
     void Btn9Click();   // change the administration password
+
+    // Whether a backup or a restore is running; the service must not stop meanwhile.
+    bool Busy() const;
 
 signals:
     // An action is about to show its dialogs and boxes.

@@ -20,7 +20,7 @@ namespace zn::server {
 
 namespace {
 
-constexpr int kWidth = 560;
+constexpr int kWidth = 600;
 constexpr int kHeight = 440;
 constexpr int kFrameMs = 500;
 QPushButton* addButton(QWidget* parent, const QString& caption, const char* name)
@@ -72,7 +72,7 @@ TFrmZuCuangKou::TFrmZuCuangKou(const ConsoleSettings& settings, QWidget* parent)
     tabs->setObjectName(QStringLiteral("PageControl1"));
     tabs->addTab(buildServicePage(), QStringLiteral("服务状态"));
     m_zangTao = new AccountSetPage(
-        m_paths, [this] { return IsRunning(); }, tabs);
+        m_paths, [this] { return IsRunning(); }, [this] { return m_container->Host(); }, tabs);
     m_zangTao->setObjectName(QStringLiteral("TabZangTao"));
     // The account-set actions leave the console below their boxes until it is next shown from
     // the tray.
@@ -406,6 +406,11 @@ void TFrmZuCuangKou::Centre()
 
 void TFrmZuCuangKou::closeEvent(QCloseEvent* event)
 {
+    if (m_zangTao->Busy()) {
+        ShowInfo(QStringLiteral("正在备份或恢复账套，请等它完成后再退出。"));
+        event->ignore();
+        return;
+    }
     if (AskYesNo(QStringLiteral("确定要退出本软件吗？")) != kIdYes) {
         event->ignore();
         return;

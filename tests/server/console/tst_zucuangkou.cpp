@@ -1,13 +1,17 @@
 // The server console on a real data folder, serving on the loopback.
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -15,15 +19,19 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "../serverfixture.h"
 #include "platform/grid/datagrid.h"
 #include "server/console/consoleicons.h"
+#include "server/console/consoleprompter.h"
 #include "server/console/tfrmzucuangkou.h"
 #include "server/zangtaoguanli.h"
 #include "shared/inicaozuo.h"
 #include "shared/widgets/my_dlgbox.h"
 #include "testsupport.h"
+#include "whenmodal.h"
 
 using namespace zn::server;
 
@@ -40,7 +48,9 @@ public:
     ModalScript() { qApp->installEventFilter(this); }
     ~ModalScript() override { qApp->removeEventFilter(this); }
 
-    void add(Step step) { m_steps.push_back(std::move(step)); }
+    // A step at show runs as the dialog shows, before its loop runs: for dialogs that may end
+    // by themselves.
+    void add(Step step, bool atShow = false) { m_steps.push_back({std::move(step), atShow}); }
     bool allPlayed() const { return m_steps.empty(); }
     QStringList unexpected;
 
@@ -58,8 +68,11 @@ private:
     {
         Step step;
         if (!m_steps.empty()) {
-            step = std::move(m_steps.front());
+            const bool atShow = m_steps.front().atShow;
+            step = std::move(m_steps.front().step);
             m_steps.pop_front();
+            if (atShow)
+                return step(*dialog);
         }
         QMetaObject::invokeMethod(
             dialog,
@@ -72,7 +85,11 @@ private:
             Qt::QueuedConnection);
     }
 
-    std::deque<Step> m_steps;
+    struct Planned {
+        Step step;
+        bool atShow;
+    };
+    std::deque<Planned> m_steps;
 };
 
 // Every message box's text, answered from a list (no when it runs out).
@@ -133,6 +150,30 @@ ModalScript::Step fillZangTao(const QString& name, const QString& folder, const 
     };
 }
 
+// Chooses path in the file dialog.
+ModalScript::Step chooseFile(const QString& path)
+{
+    return [path](QDialog&) { zn::test::whenFileDialog(path); };
+}
+
+// What the progress dialog of long work showed.
+struct LongWorkSeen {
+    QString title;
+    QString heading;
+    bool busyBar = false;
+};
+
+// Notes the progress dialog; it closes by itself when the work ends.
+ModalScript::Step watchLongWork(LongWorkSeen* seen)
+{
+    return [seen](QDialog& dialog) {
+        seen->title = dialog.windowTitle();
+        seen->heading = dialog.findChild<QLabel*>(QStringLiteral("LblTitle"))->text();
+        const auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("PbBusy"));
+        seen->busyBar = bar != nullptr && bar->minimum() == 0 && bar->maximum() == 0;
+    };
+}
+
 int settingsPort(const QString& iniFile)
 {
     return ReadIniInteger(QStringLiteral("DataPort"), QStringLiteral("FrmZuCuangKou"), iniFile, -1);
@@ -145,6 +186,7 @@ struct Bench {
     Boxes boxes;
     ModalScript script;
     std::unique_ptr<TFrmZuCuangKou> console;
+    std::unique_ptr<ConsolePrompter> prompter;
 
     // Shows the console, which starts the service: on any free port unless told to take the
     // port of Set.Ini (-1).
@@ -154,6 +196,14 @@ struct Bench {
             ConsoleSettings{data.path(), portOverride, QHostAddress(QHostAddress::LocalHost)});
         console->show();
         return *console;
+    }
+    // The console's prompter of the account-set actions, its next progress dialog watched.
+    ConsolePrompter& longWorkPrompter(LongWorkSeen* seen)
+    {
+        open();
+        prompter = std::make_unique<ConsolePrompter>(console.get(), paths.LogFile);
+        script.add(watchLongWork(seen), true);
+        return *prompter;
     }
     template <typename T>
     T* find(const char* name) const
@@ -214,10 +264,12 @@ private slots:
     void closeQuestion();
     void hideWithoutTrayMinimises();
     void accountSetList();
-    void fileActionsRefusedWhileRunning_data();
-    void fileActionsRefusedWhileRunning();
+    void deleteRefusedWhileRunning();
     void createThroughTheDialog();
     void deleteTheSelectedSet();
+    void longWorkKeepsTheConsoleResponsive();
+    void longWorkFailureReachesTheAction();
+    void backupAndRestoreWhileRunning();
 
 private:
     std::unique_ptr<Bench> m_bench;
@@ -400,24 +452,24 @@ void TstZuCuangKou::accountSetList()
     QVERIFY(!grid->isColumnVisible(QStringLiteral("BZ")));
     QCOMPARE(grid->column(QStringLiteral("ZTM")).alignment, Qt::AlignHCenter);
     QCOMPARE(grid->currentRow(), 0);
+    // The last backup's columns, empty before the first backup, wide enough for their texts.
+    QCOMPARE(b.column("BFSJ", QStringLiteral("最后备份")), (QStringList{"", ""}));
+    QCOMPARE(b.column("BFDX", QStringLiteral("备份大小")), (QStringList{"", ""}));
+    const QFontMetrics metrics = grid->fontMetrics();
+    QVERIFY(grid->columnWidth(QStringLiteral("BFSJ")) >
+            metrics.horizontalAdvance(QStringLiteral("2026-12-14 02:30")) + 8);
+    QVERIFY(grid->columnWidth(QStringLiteral("BFDX")) >
+            metrics.horizontalAdvance(QStringLiteral("1023.9 MB")) + 8);
 }
 
-void TstZuCuangKou::fileActionsRefusedWhileRunning_data()
+// Backups and restores run while the service runs; deleting does not.
+void TstZuCuangKou::deleteRefusedWhileRunning()
 {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("delete") << QStringLiteral("Btn6");
-    QTest::newRow("back up") << QStringLiteral("Btn8");
-    QTest::newRow("restore") << QStringLiteral("Btn10");
-}
-
-void TstZuCuangKou::fileActionsRefusedWhileRunning()
-{
-    QFETCH(QString, button);
     Bench& b = *m_bench;
     b.data.addAccountSet(QStringLiteral("一号店"), QStringLiteral("shop01"));
     TFrmZuCuangKou& console = b.open();
     QCOMPARE(b.rows(), 1);
-    b.click(qPrintable(button));
+    b.click("Btn6");
     QCOMPARE(b.boxes.shown, QStringList{TZangTaoGuanLi::StopServiceFirstText()});
     QVERIFY(console.IsRunning());
     QCOMPARE(b.rows(), 1);
@@ -465,6 +517,99 @@ void TstZuCuangKou::deleteTheSelectedSet()
     QCOMPARE(b.column("ZTM", QStringLiteral("账套名")), QStringList{QStringLiteral("一号店")});
     QVERIFY(!QFileInfo::exists(b.paths.DataDir + QStringLiteral("shop02")));
     QVERIFY(QFileInfo::exists(b.paths.DataDir + QStringLiteral("shop01/data.mdb")));
+}
+
+// The work runs on a thread of its own: the console's events go on meanwhile, and what the work
+// asks is shown on the console's thread, the answer going back to the work.
+void TstZuCuangKou::longWorkKeepsTheConsoleResponsive()
+{
+    Bench& b = *m_bench;
+    LongWorkSeen seen;
+    ConsolePrompter& prompter = b.longWorkPrompter(&seen);
+    b.boxes.answers = {kIdYes};
+    std::atomic<bool> ticked{false};
+    bool answer = false;
+    bool workOnConsoleThread = true;
+    bool busyMeanwhile = false;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&] { ticked = true; });
+    tick.start(1);
+    prompter.RunLong(QStringLiteral("正在备份账套…"), [&](const auto& progress) {
+        workOnConsoleThread = QThread::currentThread() == qApp->thread();
+        progress(QStringLiteral("正在复制数据库…"));
+        while (!ticked)
+            QThread::yieldCurrentThread();
+        busyMeanwhile = prompter.Busy();
+        answer = prompter.Ask(QStringLiteral("继续吗？"));
+        prompter.Info(QStringLiteral("完成"));
+    });
+    QVERIFY(b.script.allPlayed());
+    QVERIFY(!workOnConsoleThread);
+    QVERIFY(ticked);
+    QVERIFY(answer);
+    QVERIFY(busyMeanwhile);
+    QVERIFY(!prompter.Busy());
+    QCOMPARE(b.boxes.shown, (QStringList{"继续吗？", "完成"}));
+    QCOMPARE(seen.title, QStringLiteral("正在备份账套…"));
+    QCOMPARE(seen.heading, QStringLiteral("正在备份账套…"));
+    QVERIFY(seen.busyBar);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TstZuCuangKou::longWorkFailureReachesTheAction()
+{
+    LongWorkSeen seen;
+    ConsolePrompter& prompter = m_bench->longWorkPrompter(&seen);
+    QString caught;
+    try {
+        prompter.RunLong(QStringLiteral("正在恢复账套…"),
+                         [](const auto&) { throw std::runtime_error("disk gone"); });
+    } catch (const std::runtime_error& e) {
+        caught = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(caught, QStringLiteral("disk gone"));
+    QVERIFY(!prompter.Busy());
+}
+
+// Needs the backup engine: both run while the service serves, with the progress dialog.
+void TstZuCuangKou::backupAndRestoreWhileRunning()
+{
+    Bench& b = *m_bench;
+    b.data.addAccountSet(QStringLiteral("一号店"), QStringLiteral("shop01"));
+    TFrmZuCuangKou& console = b.open();
+    QVERIFY(console.IsRunning());
+    const QString file = b.data.path() + QStringLiteral("/shop01.VkBak");
+    Prompt password(&console);
+    // The password, the file, then the progress of the work.
+    const auto act = [&](const char* button, const QString& heading) {
+        LongWorkSeen seen;
+        b.script.add(answerInput(QStringLiteral("735"), &password));
+        b.script.add(chooseFile(file));
+        b.script.add(watchLongWork(&seen), true);
+        b.click(button);
+        QVERIFY(b.script.allPlayed());
+        QCOMPARE(seen.heading, heading);
+    };
+    act("Btn8", QStringLiteral("正在备份账套…"));
+    QCOMPARE(b.boxes.shown.size(), 1);
+    QVERIFY2(!b.boxes.shown[0].contains(QStringLiteral("错误号")), qPrintable(b.boxes.shown[0]));
+    QVERIFY(QFileInfo(file).size() > 0);
+    QVERIFY(b.column("BFSJ", QStringLiteral("最后备份"))
+                .value(0)
+                .startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    QVERIFY(!b.column("BFDX", QStringLiteral("备份大小")).value(0).isEmpty());
+
+    b.data.addOperator(QStringLiteral("shop01"), QStringLiteral("张三"), QString(), QString());
+    b.boxes.shown.clear();
+    b.boxes.answers = {kIdYes, kIdYes};
+    act("Btn10", QStringLiteral("正在恢复账套…"));
+    QCOMPARE(b.boxes.shown.value(1), QStringLiteral("请再次确认，您要将要恢复的账套名为：一号店"));
+    QCOMPARE(b.boxes.shown.size(), 3);
+    QVERIFY2(!b.boxes.shown[2].contains(QStringLiteral("错误号")), qPrintable(b.boxes.shown[2]));
+    QCOMPARE(b.data.query(QStringLiteral("shop01/data.mdb"), QStringLiteral("select * from ygzl"))
+                 .rowCount(),
+             1);
+    QVERIFY(console.IsRunning());
 }
 
 QTEST_MAIN(TstZuCuangKou)
