@@ -421,7 +421,9 @@ void AdminChannel::Impl::runAction(JsonLines& peer, zn::db::Connection& master,
         // The service's methods and pool stay while the action may use them.
         const std::shared_ptr<AccountSetHost> running = host ? host() : nullptr;
         ChannelPrompter ui(peer, password, paths.LogFile);
-        TZangTaoGuanLi admin(paths, owner, master, ui, [this] { return hostRunning(); });
+        TZangTaoGuanLi admin(
+            paths, owner, master, ui, [this] { return hostRunning(); },
+            [&running] { return running.get(); });
         ok = RunAdminAction(admin, ui, words);
     }
     peer.send(endMessage(ok));

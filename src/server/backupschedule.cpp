@@ -43,16 +43,20 @@ QDate readLastDay(const TServerPaths& paths)
         kDayFormat);
 }
 
+// The last day whose time has come at now.
+QDate lastSlot(const QDateTime& now, const QTime& time)
+{
+    return now.time() >= time ? now.date() : now.date().addDays(-1);
+}
+
 // The day whose backup is due at now, or an invalid date. Once the day's time has come it is
-// that day; before, a day missed while the server was down is still due. Without a record (or
-// one from a clock that was set back) only today counts.
+// that day; before, a day missed while the server was down is still due. A record from a clock
+// that was set back counts as none, and none is made by RunDue before anything is due.
 QDate dueDay(const QDateTime& now, const QTime& time, QDate lastDay)
 {
-    const QDate today = now.date();
-    const bool timeCame = now.time() >= time;
-    if (!lastDay.isValid() || lastDay > today)
-        return timeCame ? today : QDate();
-    const QDate slot = timeCame ? today : today.addDays(-1);
+    const QDate slot = lastSlot(now, time);
+    if (lastDay > now.date())
+        return now.time() >= time ? now.date() : QDate();
     return lastDay < slot ? slot : QDate();
 }
 
@@ -128,6 +132,12 @@ struct BackupScheduler::Impl {
 
     void log(const QString& text, qint64 number) const { ServerLog(text, paths.LogFile, number); }
     QList<BackupOutcome> runDue();
+    void writeLastDay(const QDate& day) const
+    {
+        if (!WriteIniString(QStringLiteral("LastDay"), QStringLiteral("Schedule"),
+                            day.toString(kDayFormat), recordFile(paths)))
+            log(QStringLiteral("无法写入 ") + recordFile(paths), AccountSetBackup::kBackupFailed);
+    }
     BackupOutcome backUp(const QString& ztdir);
     void loop();
 };
@@ -137,7 +147,15 @@ QList<BackupOutcome> BackupScheduler::Impl::runDue()
     if (!settings.time.isValid())
         return {};
     const std::lock_guard lock(running);
-    const QDate day = dueDay(clock(), settings.time, readLastDay(paths));
+    const QDateTime now = clock();
+    const QDate lastDay = readLastDay(paths);
+    // A data folder's first start waits for the next time of day instead of backing up at once:
+    // a new installation, or a test's, is not backed up the moment it starts.
+    if (!lastDay.isValid()) {
+        writeLastDay(lastSlot(now, settings.time));
+        return {};
+    }
+    const QDate day = dueDay(now, settings.time, lastDay);
     if (!day.isValid())
         return {};
     QList<BackupOutcome> outcomes;
@@ -148,9 +166,7 @@ QList<BackupOutcome> BackupScheduler::Impl::runDue()
     }
     if (cancel)
         return outcomes;  // the day is not done; the next start does it
-    if (!WriteIniString(QStringLiteral("LastDay"), QStringLiteral("Schedule"),
-                        day.toString(kDayFormat), recordFile(paths)))
-        log(QStringLiteral("无法写入 ") + recordFile(paths), AccountSetBackup::kBackupFailed);
+    writeLastDay(day);
     return outcomes;
 }
 

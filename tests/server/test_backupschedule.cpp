@@ -33,6 +33,13 @@ bool touch(const QString& path)
 // and a maker that writes a file, or fails.
 class Schedule : public ::testing::Test {
 protected:
+    // The data folder has been served before: the 9th was its last day backed up.
+    Schedule() { recordLastDay(QStringLiteral("2026-12-09")); }
+    void recordLastDay(const QString& day)
+    {
+        EXPECT_TRUE(WriteIniString(QStringLiteral("LastDay"), QStringLiteral("Schedule"), day,
+                                   paths.DataDir + QStringLiteral("Backups.ini")));
+    }
     void setIni(const QByteArray& text)
     {
         QFile f(paths.IniFile);
@@ -141,6 +148,24 @@ TEST_F(Schedule, RunsEverySetOnceADayAtOrAfterItsTime)
     for (const auto& step : steps)
         EXPECT_EQ(runAt(*s, step.t), step.made) << step.t.toString().toStdString();
     EXPECT_EQ(files().size(), 4);
+}
+
+TEST_F(Schedule, AFirstStartWaitsForTheNextTimeOfDay)
+{
+    const struct {
+        QDateTime firstLook;
+        QDateTime firstBackup;
+    } cases[] = {
+        {at(10, 9, 0), at(11, 2, 30)},  // after the day's time: tomorrow's
+        {at(10, 1, 0), at(10, 2, 30)},  // before it: today's
+    };
+    for (const auto& c : cases) {
+        QFile::remove(paths.DataDir + QStringLiteral("Backups.ini"));
+        auto s = scheduler();
+        EXPECT_TRUE(runAt(*s, c.firstLook).isEmpty());
+        EXPECT_TRUE(runAt(*s, c.firstBackup.addSecs(-60)).isEmpty());
+        EXPECT_EQ(runAt(*s, c.firstBackup).size(), 2) << c.firstLook.toString().toStdString();
+    }
 }
 
 TEST_F(Schedule, AMissedDayRunsAtTheNextCheckAndARestartDoesNotRepeatADay)
@@ -329,6 +354,9 @@ TEST(ScheduledBackups, OfRealAccountSetsVerifyAndBecomeTheLastGood)
     const TServerPaths paths(data.path());
     AccountSetBackup engine(paths, {}, nullptr);
     const QDateTime now = QDateTime::currentDateTime();
+    ASSERT_TRUE(WriteIniString(QStringLiteral("LastDay"), QStringLiteral("Schedule"),
+                               now.date().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")),
+                               paths.DataDir + QStringLiteral("Backups.ini")));
     BackupScheduler s(
         paths, ReadBackupSettings(paths),
         [&engine](const QString& ztdir, const QString& target, const BackupControl& control) {
