@@ -250,6 +250,22 @@ TEST_F(Backup, NotesSavedDuringTheBackupAreNotInItAndThoseBeforeAreAll)
     EXPECT_FALSE(AccountSetBackup::LastGood(paths, QStringLiteral("other")).time.isValid());
 }
 
+TEST_F(Backup, HoldsWhatAnOpenAttachmentCommittedWithoutAService)
+{
+    // Committed pages may still sit in the cache of an attachment that stays; the lock must
+    // see them.
+    zn::db::Connection stays = attach(live());
+    for (int n = 300; n < 340; ++n)
+        insertNote(stays, n);
+    AccountSetBackup alone(paths, {}, nullptr);
+    const BackupOutcome outcome = alone.Make(kFolder, target());
+    ASSERT_TRUE(outcome.ok) << outcome.detail.toStdString();
+    EXPECT_EQ(outcome.notes, 240);
+    EXPECT_EQ(notesIn(target()), 240);
+    insertNote(stays, 340);
+    EXPECT_EQ(notesIn(live()), 241);
+}
+
 TEST_F(Backup, FailuresLeaveNothingBehindAndTheOlderBackupInPlace)
 {
     ASSERT_TRUE(engine.Make(kFolder, target()).ok);
@@ -458,6 +474,18 @@ TEST_F(Restore, RefusesWhatIsNoSoundBackup)
         EXPECT_FALSE(asked);
         expectRefused(outcome, before);
     }
+    std::atomic<bool> cancel{false};
+    BackupControl control;
+    control.cancel = &cancel;
+    control.progress = [&](const QString& stage) {
+        cancel = stage.startsWith(QStringLiteral("正在复制备份文件"));
+    };
+    const BackupOutcome cancelled = engine.Restore(
+        kFolder, target(), [] { return true; }, control);
+    EXPECT_FALSE(cancelled.ok);
+    EXPECT_EQ(cancelled.errorNumber, 0);
+    EXPECT_EQ(restoring(), QStringList());
+
     bool asked = false;
     const BackupOutcome declined = engine.Restore(kFolder, target(), [&] {
         asked = true;
