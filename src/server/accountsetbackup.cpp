@@ -387,11 +387,12 @@ BackupOutcome AccountSetBackup::makeClaimed(const QString& ztdir, const QString&
     Leftovers leftovers({pageCopy, part});
     {
         Fd probe(openForWriting(pageCopy));
-        if (probe.get() < 0)
+        if (probe.get() < 0) {
+            const QString why = errnoText(errno);
             throw Refusal{kBackupFailed, QStringLiteral("备份文件夹不可写：") + folder,
-                          errnoText(errno) + QStringLiteral("：") + pageCopy};
+                          why + QStringLiteral("：") + pageCopy};
+        }
     }
-    QFile::remove(part);
     const qint64 need = 2 * QFileInfo(database).size();
     const QStorageInfo storage(folder);
     if (storage.isValid() && storage.bytesAvailable() < need)

@@ -101,6 +101,7 @@ public:
     static QStringList Recover(const TServerPaths& paths, const zn::db::ConnectionSettings& owner,
                                const QString& backupFolder);
 
+    // As Make recorded it in the data folder's Backups.ini (a section per account-set folder).
     static LastGoodBackup LastGood(const TServerPaths& paths, const QString& ztdir);
 
 private:
