@@ -352,11 +352,11 @@ QString AccountSetBackup::claimKey(const QString& ztdir) const
     return m_paths.DataDir + ztdir.toLower();
 }
 
-QString AccountSetBackup::databaseOf(const QString& ztdir, qint64 number) const
+QString AccountSetBackup::databaseOf(const QString& ztdir) const
 {
     const QString path = m_paths.DataDir + ztdir + QLatin1Char('/') + kDatabaseFile;
     if (!isFolderName(ztdir) || !QFileInfo(path).isFile())
-        throw Refusal{number, QStringLiteral("账套数据库不存在：") + ztdir, {}};
+        throw Refusal{kBackupFailed, QStringLiteral("账套数据库不存在：") + ztdir, {}};
     return path;
 }
 
@@ -372,7 +372,7 @@ BackupOutcome AccountSetBackup::Make(const QString& ztdir, const QString& target
 BackupOutcome AccountSetBackup::makeClaimed(const QString& ztdir, const QString& target,
                                             const BackupControl& control)
 {
-    const QString database = databaseOf(ztdir, kBackupFailed);
+    const QString database = databaseOf(ztdir);
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
     if (!QFileInfo(folder).isDir())
@@ -505,7 +505,12 @@ BackupOutcome AccountSetBackup::restoreClaimed(const QString& ztdir, const QStri
                                                const std::function<bool()>& confirm,
                                                const BackupControl& control)
 {
-    const QString database = databaseOf(ztdir, kRestoreFailed);
+    // An account set whose database was lost is restored as well; its folder must be there.
+    const QString folder = m_paths.DataDir + ztdir;
+    if (!isFolderName(ztdir) || !QFileInfo(folder).isDir())
+        throw Refusal{kRestoreFailed, kRestoreFailedText + QStringLiteral("账套文件夹不存在"),
+                      folder};
+    const QString database = folder + QLatin1Char('/') + kDatabaseFile;
     if (!QFileInfo(file).isFile())
         throw Refusal{kRestoreFailed, QStringLiteral("备份文件不存在！"), file};
     // Smaller than the header page of any database.

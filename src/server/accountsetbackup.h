@@ -106,7 +106,7 @@ public:
 
 private:
     QString claimKey(const QString& ztdir) const;
-    QString databaseOf(const QString& ztdir, qint64 number) const;
+    QString databaseOf(const QString& ztdir) const;
     BackupOutcome makeClaimed(const QString& ztdir, const QString& target,
                               const BackupControl& control);
     void verifyBackup(const QString& pageCopy, const QString& part, qint64 notes) const;

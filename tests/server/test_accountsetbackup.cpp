@@ -533,6 +533,14 @@ TEST_F(Restore, PlainCopiesAndVerifiedBackupsReplaceTheAccountSetOffline)
         expectSound(live());
         addNotes(2000, 70);
     }
+    // A database that was lost comes back from its backup.
+    ASSERT_TRUE(QFile::remove(live()));
+    const BackupOutcome outcome = engine.Restore(kFolder, target(), [] { return true; });
+    ASSERT_TRUE(outcome.ok) << outcome.detail.toStdString();
+    EXPECT_EQ(notesIn(live()), 250);
+    // A folder that is not there is no account set to restore.
+    EXPECT_EQ(engine.Restore(QStringLiteral("nosuch"), target(), [] { return true; }).message,
+              QStringLiteral("恢复账套失败！账套文件夹不存在"));
 }
 
 }  // namespace

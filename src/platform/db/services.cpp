@@ -103,7 +103,7 @@ void restorePageCopy(const ServiceSettings& service, const QString& copy, const 
     start.text(isc_spb_dbname, target.toUtf8());
     start.text(isc_spb_nbk_file, copy.toUtf8());
     svc.run(start);
-    // The engine reports a page copy it cannot read on its output at times instead of failing.
+    // Whatever the engine printed, no file means no restore.
     if (local && !QFileInfo(target).isFile())
         throw DbError(QStringLiteral("page copy not restored: ") + copy);
 }
