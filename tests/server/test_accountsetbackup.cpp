@@ -6,10 +6,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <thread>
 
 #include "platform/db/services.h"
@@ -411,6 +413,57 @@ TEST_F(Backup, RecoverEndsAStalledDatabaseAndRemovesHalfBackups)
     expectOnly({QStringLiteral("b.VkBak")});
     EXPECT_EQ(AccountSetBackup::Recover(paths, {}, out.path()), QStringList());
     // A backup-lock mode that was ended leaves the database fit for the next backup.
+    EXPECT_TRUE(engine.Make(kFolder, target()).ok);
+}
+
+// Run by the test below in a process of its own: a backup that stops in the middle of its copy
+// until the process is killed.
+TEST(BackupChild, StopsInTheCopy)
+{
+    const QString dataDir = qEnvironmentVariable("ZN_BACKUP_CHILD_DATA");
+    if (dataDir.isEmpty())
+        GTEST_SKIP() << "runs only as the child of KilledInTheCopyIsRecoveredAtTheNextStart";
+    AccountSetBackup engine(TServerPaths(dataDir), {}, nullptr);
+    BackupControl control;
+    control.progress = [](const QString& stage) {
+        if (!stage.startsWith(QStringLiteral("正在复制数据库")))
+            return;
+        std::fputs("COPYING\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    engine.Make(kFolder, qEnvironmentVariable("ZN_BACKUP_CHILD_TARGET"), control);
+    ADD_FAILURE() << "the backup was not stopped";
+}
+
+TEST_F(Backup, KilledInTheCopyIsRecoveredAtTheNextStart)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZN_BACKUP_CHILD_DATA"), data.path());
+    env.insert(QStringLiteral("ZN_BACKUP_CHILD_TARGET"), target());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=BackupChild.StopsInTheCopy")});
+    QByteArray said;
+    while (!said.contains("COPYING") && child.waitForReadyRead(-1))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("COPYING")) << said.toStdString();
+    child.kill();
+    child.waitForFinished(-1);
+
+    // What a kill -9 leaves: the database in backup-lock mode and half a copy.
+    EXPECT_TRUE(QFile::exists(live() + QStringLiteral(".delta")));
+    EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.part-copy")}, QDir::Files).size(), 1);
+    EXPECT_FALSE(QFile::exists(target()));
+
+    const QStringList done = AccountSetBackup::Recover(paths, {}, out.path());
+    EXPECT_EQ(done.size(), 2) << done.join(QLatin1Char('\n')).toStdString();
+    expectSound(live());
+    expectOnly({});
+    EXPECT_EQ(notesIn(live()), 200);
     EXPECT_TRUE(engine.Make(kFolder, target()).ok);
 }
 
