@@ -233,6 +233,12 @@ void run(zn::db::Connection& con, const QString& sql)
     tra.commit();
 }
 
+// 0 normal, 1 in backup-lock mode, 2 merging the delta back.
+qint64 backupState(zn::db::Connection& con)
+{
+    return scalar(con, QStringLiteral("select mon$backup_state from mon$database"));
+}
+
 qint64 countNotes(zn::db::Connection& con)
 {
     return scalar(con, QStringLiteral("select count(*) from shdzb"));
@@ -403,6 +409,11 @@ BackupOutcome AccountSetBackup::makeClaimed(const QString& ztdir, const QString&
 
     report(control, QStringLiteral("正在锁定数据库…"));
     zn::db::Connection con = attachAs(m_owner, database);
+    // Only a crash leaves the lock on; the service ends it when it starts.
+    if (backupState(con) != 0)
+        throw Refusal{
+            0, QStringLiteral("账套数据库仍处于上次未完成备份的锁定状态，请重新启动服务后再试"),
+            database};
     BackupLock lock(con, m_paths.LogFile);
     qint64 notes = 0;
     {
@@ -589,7 +600,7 @@ QStringList AccountSetBackup::Recover(const TServerPaths& paths,
             continue;
         try {
             zn::db::Connection con = attachAs(owner, database);
-            if (scalar(con, QStringLiteral("select mon$backup_state from mon$database")) != 0) {
+            if (backupState(con) != 0) {
                 run(con, QStringLiteral("alter database end backup"));
                 done << QStringLiteral("已结束账套“%1”数据库的备份锁定").arg(name);
             }

@@ -459,6 +459,13 @@ TEST_F(Backup, KilledInTheCopyIsRecoveredAtTheNextStart)
     EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.part-copy")}, QDir::Files).size(), 1);
     EXPECT_FALSE(QFile::exists(target()));
 
+    // Until then a backup is refused.
+    const BackupOutcome refused = engine.Make(kFolder, target());
+    EXPECT_EQ(refused.message,
+              QStringLiteral("备份数据库失败！账套数据库仍处于上次未完成备份的锁定状态，"
+                             "请重新启动服务后再试"));
+    EXPECT_EQ(scalar(live(), QStringLiteral("select mon$backup_state from mon$database")), 1);
+
     const QStringList done = AccountSetBackup::Recover(paths, {}, out.path());
     EXPECT_EQ(done.size(), 2) << done.join(QLatin1Char('\n')).toStdString();
     expectSound(live());
