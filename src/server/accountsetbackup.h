@@ -62,6 +62,12 @@ struct LastGoodBackup {
 // database is in backup-lock mode, turned into a plain database file and verified before it is
 // reported good: the engine validates it and its note count must equal the live count at the
 // moment the lock was set. Plain copies made by earlier versions restore as well.
+//
+// Failures are written to the server's log (with their number and the engine's text) here, so
+// that the console, the administration channel and the schedule log them alike; callers show
+// the outcome's message and need not log it again. A cancelled operation is no failure: it is
+// not logged, its outcome is not ok, has errorNumber 0 and a message saying so. Used from any
+// thread; each call attaches on its own.
 class AccountSetBackup {
 public:
     static constexpr qint64 kBackupFailed = 201011120135;
@@ -95,9 +101,22 @@ public:
     static QStringList Recover(const TServerPaths& paths, const zn::db::ConnectionSettings& owner,
                                const QString& backupFolder);
 
+    // As Make recorded it in the data folder's Backups.ini (a section per account-set folder).
     static LastGoodBackup LastGood(const TServerPaths& paths, const QString& ztdir);
 
 private:
+    QString claimKey(const QString& ztdir) const;
+    QString databaseOf(const QString& ztdir) const;
+    BackupOutcome makeClaimed(const QString& ztdir, const QString& target,
+                              const BackupControl& control);
+    void verifyBackup(const QString& pageCopy, const QString& part, qint64 notes) const;
+    QString engineErrors(const QString& database) const;
+    void recordLastGood(const QString& ztdir, const BackupOutcome& out) const;
+    BackupOutcome restoreClaimed(const QString& ztdir, const QString& file,
+                                 const std::function<bool()>& confirm,
+                                 const BackupControl& control);
+    qint64 checkRestorable(const QString& temp, const QString& file) const;
+
     const TServerPaths m_paths;
     const zn::db::ConnectionSettings m_owner;
     AccountSetHost* const m_host;

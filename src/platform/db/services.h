@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/db/dberror.h"
+
 namespace zn::db {
 
 // Who talks to the engine's service manager: the engine of this process (empty host) or the
@@ -18,7 +20,15 @@ void restorePageCopy(const ServiceSettings& service, const QString& copy, const 
 
 // The engine's full validation of a database that no one else has open. Returns the engine's
 // report of what it found, empty when the database is sound. Throws DbError when the
-// validation cannot run (no database, not a database file).
+// validation cannot run (no database, not a database file, a file cut short).
 QString validateDatabase(const ServiceSettings& service, const QString& database);
+
+// Whether a report of validateDatabase names errors. A report of warnings alone (orphan pages
+// a crash left and the like) loses no data, and the engine goes on using such a database.
+bool hasValidationErrors(const QString& report);
+
+// Whether a failure says the file is no database of this engine at all (rather than one cut
+// short or unreadable).
+bool isNotDatabase(const DbError& e);
 
 }  // namespace zn::db
