@@ -90,6 +90,19 @@ public:
     SetClaim(const SetClaim&) = delete;
     SetClaim& operator=(const SetClaim&) = delete;
 
+    // Whether any backup or restore runs in the process: the service may be restarted
+    // meanwhile, and its recovery must leave that work's lock and files alone.
+    static bool Held(const QString& key)
+    {
+        std::lock_guard lock(mutex());
+        return busy().contains(key);
+    }
+    static bool AnyHeld()
+    {
+        std::lock_guard lock(mutex());
+        return !busy().isEmpty();
+    }
+
 private:
     static std::mutex& mutex()
     {
@@ -489,6 +502,22 @@ void AccountSetBackup::recordLastGood(const QString& ztdir, const BackupOutcome&
                   kBackupFailed);
 }
 
+QString AccountSetBackup::ReadRecord(const TServerPaths& paths, const QString& section,
+                                     const QString& key)
+{
+    std::lock_guard lock(backupsIniMutex());
+    return zn::settings::IniFile(backupsIni(paths)).readString(section, key, {});
+}
+
+bool AccountSetBackup::WriteRecord(const TServerPaths& paths, const QString& section,
+                                   const QString& key, const QString& value)
+{
+    std::lock_guard lock(backupsIniMutex());
+    zn::settings::IniFile ini(backupsIni(paths));
+    ini.writeString(section, key, value);
+    return ini.save();
+}
+
 LastGoodBackup AccountSetBackup::LastGood(const TServerPaths& paths, const QString& ztdir)
 {
     std::lock_guard lock(backupsIniMutex());
@@ -587,7 +616,7 @@ QStringList AccountSetBackup::Recover(const TServerPaths& paths,
     const QDir data(paths.DataDir);
     for (const QString& name : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString database = data.filePath(name + QLatin1Char('/') + kDatabaseFile);
-        if (!QFileInfo(database).isFile())
+        if (!QFileInfo(database).isFile() || SetClaim::Held(paths.DataDir + name.toLower()))
             continue;
         const QDir folder(data.filePath(name));
         for (const QString& temp :
@@ -611,7 +640,7 @@ QStringList AccountSetBackup::Recover(const TServerPaths& paths,
         }
     }
     const QDir backups(backupFolder);
-    if (!backupFolder.isEmpty() && backups.exists()) {
+    if (!backupFolder.isEmpty() && backups.exists() && !SetClaim::AnyHeld()) {
         const QStringList half = backups.entryList(
             {QStringLiteral("*.part"), QStringLiteral("*.part-copy")}, QDir::Files);
         for (const QString& name : half) {

@@ -96,13 +96,21 @@ public:
                           const std::function<bool()>& confirm, const BackupControl& control = {});
 
     // Before a service starts: ends the backup-lock mode a crash left on any account-set
-    // database of the data folder and removes half-written backups from backupFolder. Returns
-    // what it did, for the log.
+    // database of the data folder and removes half-written backups from backupFolder. Work
+    // still running in this process (a service restarted meanwhile) is left alone. Returns what
+    // it did, for the log.
     static QStringList Recover(const TServerPaths& paths, const zn::db::ConnectionSettings& owner,
                                const QString& backupFolder);
 
     // As Make recorded it in the data folder's Backups.ini (a section per account-set folder).
     static LastGoodBackup LastGood(const TServerPaths& paths, const QString& ztdir);
+
+    // Backups.ini of the data folder, where the last good backups are kept, read and written
+    // by one thread of the process at a time; others (the schedule) keep sections of their own.
+    static QString ReadRecord(const TServerPaths& paths, const QString& section,
+                              const QString& key);
+    static bool WriteRecord(const TServerPaths& paths, const QString& section, const QString& key,
+                            const QString& value);
 
 private:
     QString claimKey(const QString& ztdir) const;

@@ -39,7 +39,7 @@ QString recordFile(const TServerPaths& paths)
 QDate readLastDay(const TServerPaths& paths)
 {
     return QDate::fromString(
-        ReadIniString(QStringLiteral("LastDay"), QStringLiteral("Schedule"), recordFile(paths), {}),
+        AccountSetBackup::ReadRecord(paths, QStringLiteral("Schedule"), QStringLiteral("LastDay")),
         kDayFormat);
 }
 
@@ -134,8 +134,8 @@ struct BackupScheduler::Impl {
     QList<BackupOutcome> runDue();
     void writeLastDay(const QDate& day) const
     {
-        if (!WriteIniString(QStringLiteral("LastDay"), QStringLiteral("Schedule"),
-                            day.toString(kDayFormat), recordFile(paths)))
+        if (!AccountSetBackup::WriteRecord(paths, QStringLiteral("Schedule"),
+                                           QStringLiteral("LastDay"), day.toString(kDayFormat)))
             log(QStringLiteral("无法写入 ") + recordFile(paths), AccountSetBackup::kBackupFailed);
     }
     BackupOutcome backUp(const QString& ztdir);
