@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <thread>
 #include <vector>
 
@@ -43,7 +44,12 @@ BackupRun backUpOnce(AccountSetBackup& backup, const QString& folder, const QStr
             run.stages << QStringLiteral("%1 %2 ms").arg(stage).arg(now - stageStart);
     };
     BackupControl control;
-    control.progress = [&](const QString& next) {
+    control.progress = [&](const QString& text) {
+        // The copy reports its percentage as it goes; that is one stage.
+        static const QRegularExpression percent(QStringLiteral("\\s*\\d+%$"));
+        const QString next = QString(text).remove(percent);
+        if (next == stage)
+            return;
         const qint64 now = clock.elapsed();
         endStage(now);
         stage = next;

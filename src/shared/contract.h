@@ -20,8 +20,9 @@ enum SyncCommand : std::int32_t {
     CmdOperatorAdded = 1139,    // Par1 operator
     CmdQxChanged = 1140,        // Par1 operator, Par2 the new permission string
     CmdOperatorRemoved = 1141,  // Par1 operator
-    // Sent by the server in place of commands it had to drop from a session's full queue: the
-    // client has missed changes and reloads what it shows.
+    // Sent by the server in place of commands it had to drop from a session's full queue, and to
+    // every session of an account set restored from a backup: the client has missed changes and
+    // reloads what it shows.
     CmdCatchUp = 1142,
 };
 
