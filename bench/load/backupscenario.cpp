@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -65,13 +67,17 @@ BackupRun backUpOnce(AccountSetBackup& backup, const QString& folder, const QStr
     return run;
 }
 
+// A copy of the file as an administrator would make one, on the disk when it ends.
 double plainCopyMs(const QString& database, const QString& copy)
 {
     QFile::remove(copy);
     QElapsedTimer clock;
     clock.start();
-    if (!QFile::copy(database, copy))
+    QFile written(copy);
+    if (!QFile::copy(database, copy) || !written.open(QIODevice::ReadWrite) ||
+        ::fsync(written.handle()) != 0)
         throw std::runtime_error("cannot copy " + database.toStdString());
+    written.close();
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     QFile::remove(copy);
     return ms;

@@ -1,19 +1,24 @@
 #include "server/accountsetbackup.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
+#include <thread>
 #include <vector>
 
 #include "platform/db/dberror.h"
@@ -38,6 +43,7 @@ const QString kNotDatabaseText = QStringLiteral("所选文件不是合法的数�
 const QString kDamagedText = QStringLiteral("备份文件已损坏，不能恢复：");
 const QString kCheckFailedText = QStringLiteral("备份校验失败，备份文件已删除：");
 constexpr qint64 kChunk = 1 << 20;
+constexpr qint64 kFlushEvery = 1 << 20;
 
 // A failure with what the administrator is told. Number 0: a step both operations share, told
 // behind the operation's own failure text and number.
@@ -71,6 +77,42 @@ QString errnoText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
 }
+
+// A backup is background work: its thread, and the engine's service threads it starts, yield the
+// processor and the disk to the clients' calls. The previous priority comes back where the
+// system allows raising it again.
+class BackgroundPriority {
+public:
+    BackgroundPriority() : m_tid(pid_t(::syscall(SYS_gettid)))
+    {
+        errno = 0;
+        m_nice = ::getpriority(PRIO_PROCESS, id_t(m_tid));
+        m_known = errno == 0;
+        if (m_known)
+            ::setpriority(PRIO_PROCESS, id_t(m_tid), qMax(m_nice, kBackgroundNice));
+        m_io = int(::syscall(SYS_ioprio_get, kIoprioWhoProcess, m_tid));
+        ::syscall(SYS_ioprio_set, kIoprioWhoProcess, m_tid, kIoprioLowest);
+    }
+    ~BackgroundPriority()
+    {
+        if (m_known)
+            ::setpriority(PRIO_PROCESS, id_t(m_tid), m_nice);
+        if (m_io >= 0)
+            ::syscall(SYS_ioprio_set, kIoprioWhoProcess, m_tid, m_io);
+    }
+    BackgroundPriority(const BackgroundPriority&) = delete;
+    BackgroundPriority& operator=(const BackgroundPriority&) = delete;
+
+private:
+    static constexpr int kBackgroundNice = 10;
+    static constexpr int kIoprioWhoProcess = 1;
+    // Best effort, its lowest level: (class 2 << 13) | 7.
+    static constexpr int kIoprioLowest = (2 << 13) | 7;
+    const pid_t m_tid;
+    int m_nice = 0;
+    bool m_known = false;
+    int m_io = -1;
+};
 
 // One backup or restore of an account set at a time in the process.
 class SetClaim {
@@ -190,6 +232,8 @@ void copyFile(const QString& from, const QString& to, const BackupControl& contr
     const qint64 total = qMax<qint64>(in.size(), 1);
     std::vector<char> buffer(kChunk);
     qint64 done = 0;
+    qint64 flushed = 0;
+    auto chunkStart = std::chrono::steady_clock::now();
     int shown = -1;
     for (;;) {
         checkCancel(control);
@@ -207,6 +251,16 @@ void copyFile(const QString& from, const QString& to, const BackupControl& contr
             written += w;
         }
         done += n;
+        // Written back a little at a time, with pauses as long as the writing took: a disk kept
+        // busy by the copy would hold up every commit of the clients behind it.
+        if (done - flushed >= kFlushEvery) {
+            ::sync_file_range(
+                out.get(), flushed, done - flushed,
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            flushed = done;
+            std::this_thread::sleep_for(std::chrono::steady_clock::now() - chunkStart);
+            chunkStart = std::chrono::steady_clock::now();
+        }
         const int percent = int(done * 100 / total);
         if (percent / 5 != shown) {
             shown = percent / 5;
@@ -382,6 +436,7 @@ QString AccountSetBackup::databaseOf(const QString& ztdir) const
 BackupOutcome AccountSetBackup::Make(const QString& ztdir, const QString& target,
                                      const BackupControl& control)
 {
+    const BackgroundPriority background;
     return attempt(m_paths.LogFile, kBackupFailed, kBackupFailedText, [&] {
         SetClaim claim(claimKey(ztdir), kBackupFailed);
         return makeClaimed(ztdir, QFileInfo(target).absoluteFilePath(), control);
@@ -428,14 +483,22 @@ BackupOutcome AccountSetBackup::makeClaimed(const QString& ztdir, const QString&
             0, QStringLiteral("账套数据库仍处于上次未完成备份的锁定状态，请重新启动服务后再试"),
             database};
     BackupLock lock(con, m_paths.LogFile);
-    qint64 notes = 0;
+    // The count sees the database as the snapshot began; nothing is written between its start
+    // and the lock, so the copy holds exactly the notes it counts. Counting after the pause
+    // keeps the clients' wait short.
+    zn::db::Connection counting = attachAs(m_owner, database);
+    std::optional<zn::db::Transaction> snapshot;
     {
-        // Nothing is written between the count and the lock, so the copy holds exactly these.
         const std::unique_ptr<AccountSetHost::Hold> hold =
             m_host ? m_host->PauseCalls(ztdir) : nullptr;
-        notes = countNotes(con);
+        snapshot.emplace(counting, zn::db::TxMode::Snapshot);
         lock.begin();
     }
+    const qint64 notes = zn::db::query(*snapshot, QStringLiteral("select count(*) from shdzb"))
+                             .value(0, 0)
+                             .toLongLong();
+    snapshot.reset();
+    counting.detach();
     copyFile(database, pageCopy, control, QStringLiteral("正在复制数据库…"));
     report(control, QStringLiteral("正在结束数据库锁定…"));
     lock.end();
@@ -459,7 +522,10 @@ void AccountSetBackup::verifyBackup(const QString& pageCopy, const QString& part
         return Refusal{kCheckFailed, kCheckFailedText + reason, detail};
     };
     try {
-        zn::db::restorePageCopy(serviceOf(m_owner), pageCopy, part);
+        if (zn::db::fixUpPageCopy(pageCopy))
+            renameOver(pageCopy, part);
+        else
+            zn::db::restorePageCopy(serviceOf(m_owner), pageCopy, part);
         QFile::remove(pageCopy);
         const QString problems = engineErrors(part);
         if (!problems.isEmpty())

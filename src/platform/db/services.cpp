@@ -1,7 +1,11 @@
 #include "platform/db/services.h"
 
+#include <unistd.h>
+
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include "platform/db/engine.h"
 #include "platform/db/fbapi_p.h"
@@ -150,6 +154,44 @@ namespace zn::db {
 bool isNotDatabase(const DbError& e)
 {
     return e.codes().contains(isc_bad_db_format);
+}
+
+}  // namespace zn::db
+
+namespace zn::db {
+
+namespace {
+
+// The header page of the engine's on-disk structure 12 (Firebird 3), as far as the fixup needs.
+constexpr qint64 kPageSizeAt = 16;
+constexpr qint64 kOdsVersionAt = 18;
+constexpr qint64 kFlagsAt = 42;
+constexpr quint16 kOds12 = 0x800C;  // version 12 with the Firebird mark
+constexpr quint16 kBackupMask = 0x0C00;
+constexpr quint16 kBackupStalled = 0x0400;
+
+}  // namespace
+
+bool fixUpPageCopy(const QString& copy)
+{
+    QFile file(copy);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray header = file.read(kFlagsAt + 2);
+    if (header.size() != kFlagsAt + 2)
+        return false;
+    const auto field = [&header](qint64 at) {
+        return qFromLittleEndian<quint16>(header.constData() + at);
+    };
+    const quint16 pageSize = field(kPageSizeAt);
+    const quint16 flags = field(kFlagsAt);
+    if (field(kOdsVersionAt) != kOds12 || pageSize < 4096 || (pageSize & (pageSize - 1)) != 0 ||
+        (flags & kBackupMask) != kBackupStalled)
+        return false;
+    uchar fixed[2];
+    qToLittleEndian<quint16>(quint16(flags & ~kBackupMask), fixed);
+    return file.seek(kFlagsAt) && file.write(reinterpret_cast<const char*>(fixed), 2) == 2 &&
+           file.flush() && ::fsync(file.handle()) == 0;
 }
 
 }  // namespace zn::db

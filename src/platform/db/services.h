@@ -18,6 +18,12 @@ struct ServiceSettings {
 // begin backup") into an ordinary database file at target, which must not exist. Throws DbError.
 void restorePageCopy(const ServiceSettings& service, const QString& copy, const QString& target);
 
+// The same in place, for a copy made by this engine's version: only the lock's mark in its
+// header changes, as the engine's own fixup does, so the copy is not written a second time.
+// False, with the file unchanged, when it is no page copy of a format this knows; then
+// restorePageCopy still can.
+bool fixUpPageCopy(const QString& copy);
+
 // The engine's full validation of a database that no one else has open. Returns the engine's
 // report of what it found, empty when the database is sound. Throws DbError when the
 // validation cannot run (no database, not a database file, a file cut short).

@@ -17,10 +17,13 @@ ITransaction* start(IAttachment* att, TxMode mode)
         throw DbError(QStringLiteral("the connection is not attached"));
     return fb::guarded([&] {
         fb::ParamBlock tpb(IXpbBuilder::TPB);
-        tpb.tag(mode == TxMode::ReadOnly ? isc_tpb_read : isc_tpb_write)
-            .tag(isc_tpb_read_committed)
-            .tag(isc_tpb_rec_version)
-            .tag(isc_tpb_wait);
+        if (mode == TxMode::Snapshot)
+            tpb.tag(isc_tpb_read).tag(isc_tpb_concurrency).tag(isc_tpb_wait);
+        else
+            tpb.tag(mode == TxMode::ReadOnly ? isc_tpb_read : isc_tpb_write)
+                .tag(isc_tpb_read_committed)
+                .tag(isc_tpb_rec_version)
+                .tag(isc_tpb_wait);
         fb::Status st;
         return att->startTransaction(st.get(), tpb.length(), tpb.data());
     });

@@ -15,6 +15,7 @@ class PreparedStatements;
 enum class TxMode {
     ReadWrite,  // read committed, waits for concurrent writers
     ReadOnly,   // read committed, read only: for queries
+    Snapshot,   // read only, sees the database as it was when the transaction started
 };
 
 // A transaction on one connection; rolled back on destruction when still active.

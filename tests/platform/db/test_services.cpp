@@ -60,6 +60,38 @@ TEST_F(Services, PageCopyBecomesAPlainDatabaseWithTheRowsBeforeTheLock)
     EXPECT_EQ(countIn(settings().database), 800);
 }
 
+TEST_F(Services, PageCopyIsFixedUpInPlaceAndOtherFilesAreLeftAsTheyAre)
+{
+    pageCopy(file("raw.fdb"), 200, 100);
+    ASSERT_TRUE(fixUpPageCopy(file("raw.fdb")));
+    EXPECT_EQ(countIn(file("raw.fdb")), 200);
+    EXPECT_EQ(validateDatabase(service, file("raw.fdb")), QString());
+    {
+        ConnectionSettings s;
+        s.database = file("raw.fdb");
+        Connection con = Connection::attach(s);
+        EXPECT_EQ(test::select(con, QStringLiteral("select mon$backup_state from mon$database"))
+                      .value(0, 0)
+                      .toInt(),
+                  0);
+    }
+    // A plain database, a fixed copy a second time, a short file and a text file stay as they
+    // are.
+    QFile text(file("short.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(30, 'a'));
+    text.close();
+    for (const QString& path :
+         {settings().database, file("raw.fdb"), file("short.txt"), file("missing.fdb")}) {
+        QFile f(path);
+        const QByteArray before = f.open(QIODevice::ReadOnly) ? f.read(64) : QByteArray();
+        f.close();
+        EXPECT_FALSE(fixUpPageCopy(path)) << path.toStdString();
+        const QByteArray after = f.open(QIODevice::ReadOnly) ? f.read(64) : QByteArray();
+        EXPECT_EQ(after, before) << path.toStdString();
+    }
+}
+
 TEST_F(Services, RestoreRefusesAnExistingTarget)
 {
     pageCopy(file("raw.fdb"), 10, 0);
