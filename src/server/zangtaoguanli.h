@@ -68,7 +68,6 @@ public:
     static constexpr qint64 kPasswordReadFailed = 201011111719;
     static constexpr qint64 kDeleteFailed = 201011111812;
     static constexpr qint64 kPasswordChangeFailed = 201011120109;
-    static constexpr qint64 kBackupFailed = 201011120135;
     static constexpr qint64 kCreateOpenFailed = 201011120141;
     static constexpr qint64 kCreateEmployeeFailed = kCreateOpenFailed + 1;
     static constexpr qint64 kRegisterFailed = kCreateOpenFailed + 2;
