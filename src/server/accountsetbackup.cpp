@@ -1,8 +1,6 @@
 #include "server/accountsetbackup.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,6 +25,7 @@
 #include "platform/db/transaction.h"
 #include "platform/settings/inifile.h"
 #include "server/sujukucaozuo.h"
+#include "server/tdbcons.h"
 
 namespace zn::server {
 
@@ -43,7 +42,6 @@ const QString kNotDatabaseText = QStringLiteral("所选文件不是合法的数�
 const QString kDamagedText = QStringLiteral("备份文件已损坏，不能恢复：");
 const QString kCheckFailedText = QStringLiteral("备份校验失败，备份文件已删除：");
 constexpr qint64 kChunk = 1 << 20;
-constexpr qint64 kFlushEvery = 1 << 20;
 
 // A failure with what the administrator is told. Number 0: a step both operations share, told
 // behind the operation's own failure text and number.
@@ -53,12 +51,6 @@ struct Refusal {
     QString detail;
 };
 struct Cancelled {};
-
-bool isFolderName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]+$"));
-    return re.match(name).hasMatch();
-}
 
 QString sizeText(qint64 bytes)
 {
@@ -77,42 +69,6 @@ QString errnoText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
 }
-
-// A backup is background work: its thread, and the engine's service threads it starts, yield the
-// processor and the disk to the clients' calls. The previous priority comes back where the
-// system allows raising it again.
-class BackgroundPriority {
-public:
-    BackgroundPriority() : m_tid(pid_t(::syscall(SYS_gettid)))
-    {
-        errno = 0;
-        m_nice = ::getpriority(PRIO_PROCESS, id_t(m_tid));
-        m_known = errno == 0;
-        if (m_known)
-            ::setpriority(PRIO_PROCESS, id_t(m_tid), qMax(m_nice, kBackgroundNice));
-        m_io = int(::syscall(SYS_ioprio_get, kIoprioWhoProcess, m_tid));
-        ::syscall(SYS_ioprio_set, kIoprioWhoProcess, m_tid, kIoprioLowest);
-    }
-    ~BackgroundPriority()
-    {
-        if (m_known)
-            ::setpriority(PRIO_PROCESS, id_t(m_tid), m_nice);
-        if (m_io >= 0)
-            ::syscall(SYS_ioprio_set, kIoprioWhoProcess, m_tid, m_io);
-    }
-    BackgroundPriority(const BackgroundPriority&) = delete;
-    BackgroundPriority& operator=(const BackgroundPriority&) = delete;
-
-private:
-    static constexpr int kBackgroundNice = 10;
-    static constexpr int kIoprioWhoProcess = 1;
-    // Best effort, its lowest level: (class 2 << 13) | 7.
-    static constexpr int kIoprioLowest = (2 << 13) | 7;
-    const pid_t m_tid;
-    int m_nice = 0;
-    bool m_known = false;
-    int m_io = -1;
-};
 
 // One backup or restore of an account set at a time in the process.
 class SetClaim {
@@ -232,7 +188,6 @@ void copyFile(const QString& from, const QString& to, const BackupControl& contr
     const qint64 total = qMax<qint64>(in.size(), 1);
     std::vector<char> buffer(kChunk);
     qint64 done = 0;
-    qint64 flushed = 0;
     auto chunkStart = std::chrono::steady_clock::now();
     int shown = -1;
     for (;;) {
@@ -250,17 +205,14 @@ void copyFile(const QString& from, const QString& to, const BackupControl& contr
                 throwWriteFailure(w < 0 ? errno : ENOSPC, to);
             written += w;
         }
-        done += n;
-        // Written back a little at a time, with pauses as long as the writing took: a disk kept
+        // Written back a chunk at a time, with a pause as long as the writing took: a disk kept
         // busy by the copy would hold up every commit of the clients behind it.
-        if (done - flushed >= kFlushEvery) {
-            ::sync_file_range(
-                out.get(), flushed, done - flushed,
-                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-            flushed = done;
-            std::this_thread::sleep_for(std::chrono::steady_clock::now() - chunkStart);
-            chunkStart = std::chrono::steady_clock::now();
-        }
+        ::sync_file_range(
+            out.get(), done, n,
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        done += n;
+        std::this_thread::sleep_for(std::chrono::steady_clock::now() - chunkStart);
+        chunkStart = std::chrono::steady_clock::now();
         const int percent = int(done * 100 / total);
         if (percent / 5 != shown) {
             shown = percent / 5;
@@ -306,9 +258,17 @@ qint64 backupState(zn::db::Connection& con)
     return scalar(con, QStringLiteral("select mon$backup_state from mon$database"));
 }
 
+qint64 countNotes(zn::db::Transaction& tra)
+{
+    return zn::db::query(tra, QStringLiteral("select count(*) from shdzb"))
+        .value(0, 0)
+        .toLongLong();
+}
+
 qint64 countNotes(zn::db::Connection& con)
 {
-    return scalar(con, QStringLiteral("select count(*) from shdzb"));
+    zn::db::Transaction tra(con, zn::db::TxMode::ReadOnly);
+    return countNotes(tra);
 }
 
 // Whether the database holds an account set's tables.
@@ -427,8 +387,8 @@ QString AccountSetBackup::claimKey(const QString& ztdir) const
 
 QString AccountSetBackup::databaseOf(const QString& ztdir) const
 {
-    const QString path = m_paths.DataDir + ztdir + QLatin1Char('/') + kDatabaseFile;
-    if (!isFolderName(ztdir) || !QFileInfo(path).isFile())
+    const QString path = AccountSetDatabasePath(m_paths.DataDir, ztdir);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         throw Refusal{kBackupFailed, QStringLiteral("账套数据库不存在：") + ztdir, {}};
     return path;
 }
@@ -436,7 +396,6 @@ QString AccountSetBackup::databaseOf(const QString& ztdir) const
 BackupOutcome AccountSetBackup::Make(const QString& ztdir, const QString& target,
                                      const BackupControl& control)
 {
-    const BackgroundPriority background;
     return attempt(m_paths.LogFile, kBackupFailed, kBackupFailedText, [&] {
         SetClaim claim(claimKey(ztdir), kBackupFailed);
         return makeClaimed(ztdir, QFileInfo(target).absoluteFilePath(), control);
@@ -494,9 +453,7 @@ BackupOutcome AccountSetBackup::makeClaimed(const QString& ztdir, const QString&
         snapshot.emplace(counting, zn::db::TxMode::Snapshot);
         lock.begin();
     }
-    const qint64 notes = zn::db::query(*snapshot, QStringLiteral("select count(*) from shdzb"))
-                             .value(0, 0)
-                             .toLongLong();
+    const qint64 notes = countNotes(*snapshot);
     snapshot.reset();
     counting.detach();
     copyFile(database, pageCopy, control, QStringLiteral("正在复制数据库…"));
@@ -612,11 +569,11 @@ BackupOutcome AccountSetBackup::restoreClaimed(const QString& ztdir, const QStri
                                                const BackupControl& control)
 {
     // An account set whose database was lost is restored as well; its folder must be there.
+    const QString database = AccountSetDatabasePath(m_paths.DataDir, ztdir);
     const QString folder = m_paths.DataDir + ztdir;
-    if (!isFolderName(ztdir) || !QFileInfo(folder).isDir())
+    if (database.isEmpty() || !QFileInfo(folder).isDir())
         throw Refusal{kRestoreFailed, kRestoreFailedText + QStringLiteral("账套文件夹不存在"),
                       folder};
-    const QString database = folder + QLatin1Char('/') + kDatabaseFile;
     if (!QFileInfo(file).isFile())
         throw Refusal{kRestoreFailed, QStringLiteral("备份文件不存在！"), file};
     // Smaller than the header page of any database.

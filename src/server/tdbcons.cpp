@@ -67,13 +67,17 @@ TDbCons::~TDbCons()
     detachAll(all);
 }
 
-QString TDbCons::DatabasePath(const QString& dbDir) const
+QString AccountSetDatabasePath(const QString& dataDir, const QString& dbDir)
 {
-    // Folder names are letters and digits only; anything else could leave the data folder.
     static const QRegularExpression folderName(QStringLiteral("^[A-Za-z0-9]+$"));
     if (!folderName.match(dbDir).hasMatch())
         return {};
-    return QDir(fDataDir).filePath(dbDir + QStringLiteral("/data.mdb"));
+    return QDir(dataDir).filePath(dbDir + QStringLiteral("/data.mdb"));
+}
+
+QString TDbCons::DatabasePath(const QString& dbDir) const
+{
+    return AccountSetDatabasePath(fDataDir, dbDir);
 }
 
 int TDbCons::inUse(const QString& key) const

@@ -16,6 +16,10 @@ namespace zn::server {
 
 class TDbCons;
 
+// The database file of account-set folder dbDir under dataDir, or empty for a name that is no
+// folder name (letters and digits only; anything else could leave the data folder).
+QString AccountSetDatabasePath(const QString& dataDir, const QString& dbDir);
+
 // One pooled connection to an account-set database.
 struct TDbCon {
     zn::db::Connection SqlCon;
